@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui/easing.h"
+#include "ui/geometry.h"
+
+// A page is described as a small tree of values, made anew by every build. The tree of
+// elements (tree.h) compares each description with the previous one; nothing here holds
+// state between builds.
+
+namespace ui {
+
+// Draws its children over each other in order, each in the full area it is given.
+struct Layers {};
+
+// A child of a fixed size, placed at the top-left of its area behind a margin. Inside layers
+// only the left and top margins show.
+struct MarginBox {
+  Insets margin;
+  Size size;
+};
+
+// A child placed at `position` (relative to its area) with a fixed size. When a later build
+// gives another position, the child travels there under `transition`; sizes change at once.
+struct Placed {
+  Point position;
+  Size size;
+  Transition transition;
+};
+
+// Runs `onTap` when a pointer taps inside the area where its child is drawn at that moment.
+struct TapTarget {
+  std::function<void()> onTap;
+};
+
+// A picture from the asset folder, stretched to fill its area exactly (aspect not kept).
+struct Picture {
+  std::string asset;
+};
+
+struct Node {
+  std::variant<Layers, MarginBox, Placed, TapTarget, Picture> kind;
+  std::vector<Node> children;
+};
+
+inline Node layers(std::vector<Node> children) {
+  return {Layers{}, std::move(children)};
+}
+inline Node marginBox(Insets margin, Size size, Node child) {
+  return {MarginBox{margin, size}, {std::move(child)}};
+}
+inline Node placed(Point position, Size size, Transition transition, Node child) {
+  return {Placed{position, size, transition}, {std::move(child)}};
+}
+inline Node tapTarget(std::function<void()> onTap, Node child) {
+  return {TapTarget{std::move(onTap)}, {std::move(child)}};
+}
+inline Node picture(std::string asset) {
+  return {Picture{std::move(asset)}, {}};
+}
+
+// A whole page: a body of a fixed size at the page's top-left corner, on the theme's page
+// background.
+struct Page {
+  Size body;
+  Node content;
+};
+
+}  // namespace ui

@@ -1,0 +1,174 @@
+#include "ui/tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace ui {
+
+// The retained counterpart of a Node: the latest description plus, for a placed child, its
+// motion, which outlives the descriptions that feed it.
+struct Tree::Element {
+  std::variant<Layers, MarginBox, Placed, TapTarget, Picture> kind;
+  std::optional<Motion> motion;
+  std::vector<Element> children;
+};
+
+namespace {
+
+template <class... Cases>
+struct Overloaded : Cases... {
+  using Cases::operator()...;
+};
+
+using Element = Tree::Element;
+
+// A new element is placed where its description says, without motion.
+Element mount(Node&& node) {
+  Element element{std::move(node.kind), std::nullopt, {}};
+  if (const auto* placed = std::get_if<Placed>(&element.kind))
+    element.motion.emplace(placed->position);
+  element.children.reserve(node.children.size());
+  for (Node& child : node.children) element.children.push_back(mount(std::move(child)));
+  return element;
+}
+
+// Matches by position among siblings and by kind: the same kind at the same place is the same
+// element, so its motion carries over; anything else starts afresh.
+void reconcile(Element& element, Node&& node, Seconds now) {
+  if (element.kind.index() != node.kind.index()) {
+    element = mount(std::move(node));
+    return;
+  }
+  if (const auto* placed = std::get_if<Placed>(&node.kind)) {
+    element.motion->retarget(placed->position, now, placed->transition);
+  }
+  element.kind = std::move(node.kind);
+  const std::size_t kept = std::min(element.children.size(), node.children.size());
+  element.children.resize(kept);
+  for (std::size_t i = 0; i < kept; ++i)
+    reconcile(element.children[i], std::move(node.children[i]), now);
+  for (std::size_t i = kept; i < node.children.size(); ++i) {
+    element.children.push_back(mount(std::move(node.children[i])));
+  }
+}
+
+bool isEmpty(Size size) {
+  return !(size.width > 0 && size.height > 0);
+}
+
+}  // namespace
+
+Tree::Tree(Shell shell, ImageLoader& loader, std::ostream& reports)
+    : shell_(std::move(shell)), images_(loader, reports) {
+  if (shell_.home) page_ = shell_.home();
+}
+
+Tree::~Tree() = default;
+
+void Tree::setMetrics(const Metrics& metrics) {
+  if (metrics == metrics_) return;
+  metrics_ = metrics;
+  repaintWanted_ = true;
+  if (page_ && page_->watchesMetrics_) page_->rebuildWanted_ = true;
+}
+
+void Tree::setAppearance(Appearance appearance) {
+  if (appearance == appearance_) return;
+  appearance_ = appearance;
+  repaintWanted_ = true;
+}
+
+bool Tree::needsFrame() const {
+  return repaintWanted_ || moving_ || (page_ && page_->rebuildWanted_);
+}
+
+void Tree::frame(Seconds now, Canvas& canvas) {
+  if (page_ && page_->rebuildWanted_) rebuild(now);
+  repaintWanted_ = false;
+  moving_ = false;
+  drawn_.clear();
+  tapRegions_.clear();
+  if (!root_ || !body_ || isEmpty(metrics_.size)) return;
+  layOut(*root_, Rect{0, 0, body_->width, body_->height}, now);
+  paint(canvas);
+}
+
+void Tree::rebuild(Seconds now) {
+  page_->rebuildWanted_ = false;
+  Context context(metrics_, *page_);
+  Page page = page_->build(context);
+  body_ = page.body;
+  if (root_) {
+    reconcile(*root_, std::move(page.content), now);
+  } else {
+    root_ = std::make_unique<Element>(mount(std::move(page.content)));
+  }
+}
+
+void Tree::layOut(Element& element, Rect area, Seconds now) {
+  const auto layOutChildren = [&](Rect childArea) {
+    for (Element& child : element.children) layOut(child, childArea, now);
+  };
+  std::visit(Overloaded{
+                 [&](const Layers&) { layOutChildren(area); },
+                 [&](const MarginBox& box) {
+                   layOutChildren({area.left + box.margin.left, area.top + box.margin.top,
+                                   box.size.width, box.size.height});
+                 },
+                 [&](const Placed& placed) {
+                   const Point at = element.motion->at(now);
+                   moving_ = moving_ || element.motion->runningAt(now);
+                   layOutChildren(
+                       {area.left + at.x, area.top + at.y, placed.size.width, placed.size.height});
+                 },
+                 [&](const TapTarget& target) {
+                   tapRegions_.push_back({area, target.onTap});
+                   layOutChildren(area);
+                 },
+                 [&](const Picture& picture) {
+                   drawn_.push_back({picture.asset, area});
+                 },
+             },
+             element.kind);
+}
+
+void Tree::paint(Canvas& canvas) {
+  canvas.fill({0, 0, metrics_.size.width, metrics_.size.height}, theme().pageBackground);
+  for (const DrawnPicture& picture : drawn_) {
+    // A picture that cannot be loaded leaves its area showing the background.
+    if (const auto image = images_.get(picture.asset)) canvas.drawImage(*image, picture.area);
+  }
+}
+
+void Tree::pointerDown(PointerId pointer, Point at, Button button) {
+  pointerCancel(pointer);
+  if (button != Button::Primary) return;
+  const auto hit = std::find_if(tapRegions_.rbegin(), tapRegions_.rend(),
+                                [&](const TapRegion& region) { return region.area.contains(at); });
+  if (hit == tapRegions_.rend()) return;
+  pressed_.push_back({pointer, at, hit->onTap});
+}
+
+void Tree::pointerMove(PointerId pointer, Point at) {
+  const auto press = std::find_if(pressed_.begin(), pressed_.end(),
+                                  [&](const PressedPointer& p) { return p.pointer == pointer; });
+  if (press == pressed_.end()) return;
+  if (std::hypot(at.x - press->down.x, at.y - press->down.y) > kTapSlop) pressed_.erase(press);
+}
+
+void Tree::pointerUp(PointerId pointer, Point at) {
+  pointerMove(pointer, at);
+  const auto press = std::find_if(pressed_.begin(), pressed_.end(),
+                                  [&](const PressedPointer& p) { return p.pointer == pointer; });
+  if (press == pressed_.end()) return;
+  const std::function<void()> onTap = std::move(press->onTap);
+  pressed_.erase(press);
+  if (onTap) onTap();
+}
+
+void Tree::pointerCancel(PointerId pointer) {
+  std::erase_if(pressed_, [&](const PressedPointer& p) { return p.pointer == pointer; });
+}
+
+}  // namespace ui

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui/canvas.h"
+#include "ui/component.h"
+#include "ui/images.h"
+#include "ui/motion.h"
+#include "ui/shell.h"
+
+namespace ui {
+
+enum class Button { Primary, Secondary, Middle };
+
+// A mouse is one pointer; each finger of a touch device is another.
+struct PointerId {
+  std::int64_t device = -1;
+  std::int64_t finger = 0;
+  friend bool operator==(const PointerId&, const PointerId&) = default;
+};
+
+// How far (in logical pixels) a pointer may end up from where it went down and still tap.
+inline constexpr double kTapSlop = 18;
+
+// The live side of a shell: owns its page component and, between builds, what must persist
+// (each moving child's motion). Each frame rebuilds the page if asked to, matches the new
+// description against the previous one, lays it out at the frame's time and paints it.
+// No platform code: the host feeds it time, metrics and pointers and gives it a canvas.
+class Tree {
+ public:
+  Tree(Shell shell, ImageLoader& loader, std::ostream& reports);
+  ~Tree();
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  const Shell& shell() const { return shell_; }
+  const Theme& theme() const { return resolveTheme(shell_, appearance_); }
+
+  void setMetrics(const Metrics& metrics);
+  const Metrics& metrics() const { return metrics_; }
+  void setAppearance(Appearance appearance);
+
+  // True while a rebuild or repaint is pending or a motion was still under way at the last
+  // frame; when false, the host may sleep until the next event.
+  bool needsFrame() const;
+
+  // One frame at time `now`: rebuild if asked, advance motions, lay out, paint.
+  void frame(Seconds now, Canvas& canvas);
+
+  // Pointer input in logical pixels. Only the primary button taps; a tap needs the pointer to
+  // go down on a tap target and come up within kTapSlop of where it went down. Its handler runs
+  // at pointer-up.
+  void pointerDown(PointerId pointer, Point at, Button button = Button::Primary);
+  void pointerMove(PointerId pointer, Point at);
+  void pointerUp(PointerId pointer, Point at);
+  void pointerCancel(PointerId pointer);
+
+  // What the last frame drew, bottom to top.
+  struct DrawnPicture {
+    std::string asset;
+    Rect area;
+  };
+  const std::vector<DrawnPicture>& drawn() const { return drawn_; }
+
+  struct Element;
+
+ private:
+  struct TapRegion {
+    Rect area;
+    std::function<void()> onTap;
+  };
+  struct PressedPointer {
+    PointerId pointer;
+    Point down;
+    std::function<void()> onTap;
+  };
+
+  void rebuild(Seconds now);
+  void layOut(Element& element, Rect area, Seconds now);
+  void paint(Canvas& canvas);
+
+  Shell shell_;
+  ImageCache images_;
+  Metrics metrics_;
+  Appearance appearance_ = Appearance::Light;
+  std::unique_ptr<Component> page_;
+  std::optional<Size> body_;
+  std::unique_ptr<Element> root_;
+  bool repaintWanted_ = true;
+  bool moving_ = false;
+  std::vector<DrawnPicture> drawn_;
+  std::vector<TapRegion> tapRegions_;
+  std::vector<PressedPointer> pressed_;
+};
+
+}  // namespace ui

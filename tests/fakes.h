@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/canvas.h"
+#include "ui/images.h"
+
+namespace testing_support {
+
+// Remembers every drawing call of a frame, in order.
+class RecordingCanvas final : public ui::Canvas {
+ public:
+  struct Fill {
+    ui::Rect area;
+    ui::Color color;
+  };
+  struct Image {
+    ui::ImageId image;
+    ui::Rect area;
+  };
+
+  void fill(ui::Rect area, ui::Color color) override { fills.push_back({area, color}); }
+  void drawImage(ui::ImageId image, ui::Rect area) override { images.push_back({image, area}); }
+  void reset() {
+    fills.clear();
+    images.clear();
+  }
+
+  std::vector<Fill> fills;
+  std::vector<Image> images;
+};
+
+// Hands out a new id per asset, except for the assets it is told are broken.
+class FakeImageLoader final : public ui::ImageLoader {
+ public:
+  ui::ImageLoad load(const std::string& asset) override {
+    ++loads[asset];
+    if (broken.count(asset)) return {std::nullopt, "no such file"};
+    const auto id = static_cast<ui::ImageId>(ids.size());
+    ids[asset] = id;
+    return {id, {}};
+  }
+
+  std::set<std::string> broken;
+  std::map<std::string, ui::ImageId> ids;
+  std::map<std::string, int> loads;
+};
+
+}  // namespace testing_support

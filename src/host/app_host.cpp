@@ -117,14 +117,6 @@ class Host {
       case SDL_QUIT:
         quit_ = true;
         break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
-            event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
-            event.window.event == SDL_WINDOWEVENT_SHOWN) {
-          minimized_ = false;
-        }
-        break;
       case SDL_RENDER_DEVICE_RESET:
         canvas_.reloadTextures();
         break;
@@ -170,16 +162,29 @@ class Host {
   }
 
   // Called by SDL as each event is queued. On Windows the queue is not read while the user
-  // drags the window's edge, so resizes and exposures are drawn from here, at once.
+  // drags the window's edge, so window changes are handled and drawn from here, at once.
   static int SDLCALL watch(void* self, SDL_Event* event) {
     auto& host = *static_cast<Host*>(self);
-    if (event->type == SDL_WINDOWEVENT &&
-        SDL_GetWindowFromID(event->window.windowID) == &host.window_) {
-      const Uint8 what = event->window.event;
-      if (what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_EXPOSED) {
+    if (event->type != SDL_WINDOWEVENT ||
+        SDL_GetWindowFromID(event->window.windowID) != &host.window_) {
+      return 1;
+    }
+    switch (event->window.event) {
+      case SDL_WINDOWEVENT_MINIMIZED:
+        host.minimized_ = true;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SHOWN:
+        host.minimized_ = false;
+        [[fallthrough]];
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_EXPOSED:
         host.readMetrics();
         if (host.canDraw()) host.drawFrame();
-      }
+        break;
+      default:
+        break;
     }
     return 1;
   }
@@ -201,12 +206,16 @@ class Host {
   }
 
   void drawFrame() {
+    // A present may pump window messages on some platforms, which would call back into here.
+    if (drawing_) return;
+    drawing_ = true;
     const ui::Seconds now = clockNow();
     canvas_.clear(tree_.theme().pageBackground);
     tree_.frame(now, canvas_);
     const ui::Seconds beforePresent = clockNow();
     SDL_RenderPresent(&renderer_);
     pacer_.frameDrawn(now, clockNow() - beforePresent);
+    drawing_ = false;
   }
 
   static constexpr ui::PointerId kMouse{-1, 0};
@@ -218,6 +227,7 @@ class Host {
   FramePacer pacer_;
   bool minimized_ = false;
   bool quit_ = false;
+  bool drawing_ = false;
 };
 
 // Brings SDL and its PNG decoder up, and down again when the run ends.

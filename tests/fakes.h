@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ui/canvas.h"
 #include "ui/images.h"
+#include "ui/shell.h"
 
 namespace testing_support {
 
@@ -48,5 +50,17 @@ class FakeImageLoader final : public ui::ImageLoader {
   std::map<std::string, ui::ImageId> ids;
   std::map<std::string, int> loads;
 };
+
+// A shell whose home page is a new `Page`; `page` points at it once the tree has made it.
+template <class Page>
+ui::Shell shellOf(Page*& page) {
+  ui::Shell shell;
+  shell.home = [&page] {
+    auto made = std::make_unique<Page>();
+    page = made.get();
+    return made;
+  };
+  return shell;
+}
 
 }  // namespace testing_support

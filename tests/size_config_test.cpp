@@ -33,18 +33,10 @@ class MetricsProbe final : public ui::Component {
 };
 
 struct ProbeTree {
-  explicit ProbeTree(const ui::Metrics& metrics) : tree(shell(), loader, reports) {
+  explicit ProbeTree(const ui::Metrics& metrics)
+      : tree(testing_support::shellOf(probe), loader, reports) {
     tree.setMetrics(metrics);
     tree.frame(ui::Seconds{0}, canvas);
-  }
-  ui::Shell shell() {
-    ui::Shell shell;
-    shell.home = [this] {
-      auto page = std::make_unique<MetricsProbe>();
-      probe = page.get();
-      return page;
-    };
-    return shell;
   }
   FakeImageLoader loader;
   std::ostringstream reports;

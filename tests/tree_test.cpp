@@ -38,15 +38,7 @@ class TreeTest : public ::testing::Test {
     tree_.frame(Seconds{0}, canvas_);
   }
 
-  ui::Shell shell() {
-    ui::Shell shell;
-    shell.home = [this] {
-      auto page = std::make_unique<TwoTargets>();
-      page_ = page.get();
-      return page;
-    };
-    return shell;
-  }
+  ui::Shell shell() { return testing_support::shellOf(page_); }
 
   void tap(ui::Point at, ui::PointerId pointer = {}) {
     tree_.pointerDown(pointer, at);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -36,9 +37,22 @@ void setHints() {
 }
 
 std::string assetRoot() {
-  // Pictures live next to the executable, whatever the working directory.
+  // Pictures are found from the executable, whatever the working directory: in assets/ beside
+  // it (the build tree, the unzipped Windows folder), else in the share/pulley/assets/ of an
+  // installed bin/pulley (the Linux packages).
   const SdlStringPtr base(SDL_GetBasePath());
-  return base ? std::string(base.get()) : std::string();
+  if (!base) return std::string();
+  const std::string beside(base.get());
+  const std::string installed = beside + "../share/pulley/";
+  const auto hasAssets = [](const std::string& root) {
+    // SDL's path is UTF-8; as char8_t it stays UTF-8 on Windows too, where a char path would
+    // be read in the ANSI code page.
+    const std::u8string folder(root.begin(), root.end());
+    std::error_code error;
+    return std::filesystem::is_directory(folder + u8"assets", error);
+  };
+  // With neither, the pictures' load errors name the place beside the executable.
+  return hasAssets(beside) || !hasAssets(installed) ? beside : installed;
 }
 
 ui::Seconds clockNow() {

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The Linux packages as a user gets them: the DEB names the SDL runtime libraries it needs
+# and apt can satisfy them, it and the TGZ install the same files (the program in bin/, its
+# pictures in share/pulley/assets, a valid .desktop file whose icon is installed), and the
+# installed program, started from elsewhere, finds its pictures and draws the page.
+#
+# Usage: check_package.sh PATH/TO/pulley_VERSION_ARCH.deb PATH/TO/pulley-VERSION-Linux.tar.gz
+# CHECK_PACKAGE_KEEP=1 keeps the scratch root, screenshots and logs of a passing run.
+set -euo pipefail
+
+fail() {
+    echo "check_package: FAIL: $*" >&2
+    exit 1
+}
+step() { echo "check_package: $*"; }
+
+[[ $# -eq 2 ]] || fail "usage: $0 PATH/TO/pulley.deb PATH/TO/pulley.tar.gz"
+deb="$(realpath "$1")" tgz="$(realpath "$2")"
+[[ -f $deb ]] || fail "no DEB at $deb"
+[[ -f $tgz ]] || fail "no TGZ at $tgz"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+for tool in dpkg-deb apt-get desktop-file-validate Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"
+done
+
+work="$(mktemp -d)"
+xvfb_pid="" app_pid=""
+cleanup() {
+    local status=$?
+    set +e  # every step of the cleanup runs, whatever the one before it returned
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    if ((status != 0 || ${CHECK_PACKAGE_KEEP:-0})); then
+        [[ -s $work/app.log ]] && { echo "--- program output:"; cat "$work/app.log"; } >&2
+        echo "check_package: scratch root, screenshots and logs kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
+    return "$status"
+}
+trap cleanup EXIT
+
+# --- what the DEB asks of the system
+[[ $(dpkg-deb -f "$deb" Package) == pulley ]] || fail "the DEB's package is not named pulley"
+depends="$(dpkg-deb -f "$deb" Depends)"
+for runtime in libsdl2-2.0-0 libsdl2-image-2.0-0; do
+    grep -qE "(^|, )$runtime( |,|$)" <<<"$depends" || fail "the DEB does not depend on $runtime: $depends"
+done
+# Every dependency must exist in the archive (or be installed) at the versions it names.
+apt-get install --simulate --no-install-recommends "$deb" </dev/null >"$work/apt.log" 2>&1 ||
+    fail "apt cannot install the DEB: $(tail -n 5 "$work/apt.log")"
+step "the DEB depends on $depends, and apt can satisfy that"
+
+# --- the same files in both packages, where a Linux desktop looks for them
+expected="bin/pulley
+share/applications/pulley.desktop
+share/icons/hicolor/256x256/apps/pulley.png
+share/icons/hicolor/48x48/apps/pulley.png
+share/icons/hicolor/scalable/apps/pulley.svg
+share/pulley/assets/desk.png
+share/pulley/assets/massa.png
+share/pulley/assets/truckL.png"
+deb_files="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)"
+[[ $deb_files == "$expected" ]] || fail "the DEB installs under /usr:
+$deb_files
+expected:
+$expected"
+tgz_top="$(basename "$tgz" .tar.gz)"
+tgz_files="$(tar -tzf "$tgz" | grep -v '/$' | sed "s|^$tgz_top/||" | LC_ALL=C sort)"
+[[ $tgz_files == "$expected" ]] || fail "the TGZ holds under $tgz_top/:
+$tgz_files
+expected:
+$expected"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+desktop="$root/usr/share/applications/pulley.desktop"
+desktop-file-validate "$desktop" || fail "pulley.desktop is not a valid desktop entry"
+icon="$(sed -n 's/^Icon=//p' "$desktop")"
+exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
+    fail "the .desktop file's Icon=$icon names no installed hicolor icon"
+[[ -x $root/usr/bin/$exec_name ]] || fail "the .desktop file's Exec=$exec_name names no installed program"
+step "both packages hold the expected files; the .desktop file is valid and its icon installed"
+
+# --- the installed program, started from elsewhere: it must find share/pulley/assets
+source "$here/scene.sh"
+scene_start_display
+export SDL_VIDEODRIVER=x11
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && exec "$root/usr/bin/pulley") >"$work/app.log" 2>&1 &
+app_pid=$!
+scene_find_window 30 --pid "$app_pid"
+scene_wait_drawn 30
+step "the installed program draws the page and its three pictures"

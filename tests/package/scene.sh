@@ -1,0 +1,150 @@
+# Helpers for the smoke tests of the packaged program (tests/package, tests/windows): a
+# private Xvfb, the program's window, screenshots, and the home page as the layout places it.
+# Source it after defining fail(); it sets `work` to a scratch folder that the caller's
+# cleanup removes.
+#
+# Every wait polls the screen against a deadline: under Wine the first frame can come
+# seconds after the window, and a slow machine must only make a test slower, never wrong.
+
+background=FFFBFF
+# Window fractions inside opaque parts of the stretched pictures, from the layout: desk box
+# (0.1w, 0.05h) 0.7w x 0.7h, truck box (0.3w, 0.165h) 0.25w x 0.11h, mass box (0.072w, 0.55h)
+# 0.1w x 0.08h.
+declare -A scene_page=(
+    [corner_top_left]="0.02 0.02"
+    [corner_bottom_right]="0.95 0.95"
+    [right_of_desk]="0.90 0.50"
+)
+declare -A scene_drawn=(
+    [desk_tabletop]="0.31 0.289"     # desk 0.1w + 0.3 * 0.7w, 0.05h + 0.34 * 0.7h
+    [truck_cargo_box]="0.3875 0.198" # truck 0.3w + 0.35 * 0.25w, 0.165h + 0.3 * 0.11h
+    [mass_body]="0.122 0.602"        # mass 0.072w + 0.5 * 0.1w, 0.55h + 0.65 * 0.08h
+)
+truck_middle="0.425 0.22"
+
+# scene_start_display: a private X server on a display number it picks itself.
+scene_start_display() {
+    local display_fd display_number deadline
+    exec {display_fd}>"$work/display"
+    Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec {display_fd}>&-
+    deadline=$((SECONDS + 15))
+    # Xvfb writes the number and a newline once it accepts clients; read fails until then.
+    until read -r display_number <"$work/display"; do
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited: $(cat "$work/xvfb.log")"
+        ((SECONDS < deadline)) || fail "Xvfb did not come up within 15 s"
+        sleep 0.05
+    done
+    export DISPLAY=":$display_number"
+    unset WAYLAND_DISPLAY
+}
+
+# scene_find_window SECONDS XDOTOOL_SEARCH_ARGS...: waits for the program's visible window and
+# sets wx, wy, w, h to its screen position and size. The program's pid must be in app_pid.
+scene_find_window() {
+    local limit=$1 deadline=$((SECONDS + $1)) wid=""
+    shift
+    until [[ -n $wid ]]; do
+        kill -0 "$app_pid" 2>/dev/null || fail "the program exited before showing a window"
+        ((SECONDS < deadline)) || fail "no visible window of the program within $limit s"
+        sleep 0.2
+        wid="$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1 || true)"
+    done
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    wx=$X wy=$Y w=$WIDTH h=$HEIGHT
+    [[ $w -eq 1280 && $h -eq 720 ]] || fail "window is ${w}x${h}, expected 1280x720"
+}
+
+scene_shot() {
+    import -window root "$work/shot.png" 2>>"$work/import.log" || fail "import could not read the screen"
+}
+
+# Screen point "X Y" of window fractions FX FY.
+scene_point() {
+    awk -v x="$1" -v y="$2" -v w="$w" -v h="$h" -v ox="$wx" -v oy="$wy" \
+        'BEGIN { printf "%d %d", ox + int(x * w), oy + int(y * h) }'
+}
+
+# A pixel counts as drawn when it is clearly away from the page colour, not a faint
+# filtering fringe. RRGGBB.
+scene_is_drawn() {
+    local colour=$1 d=0 e i
+    [[ $colour =~ ^[0-9A-Fa-f]{6}$ ]] || return 1
+    for i in 0 2 4; do
+        e=$((16#${colour:i:2} - 16#${background:i:2}))
+        d=$((d + (e < 0 ? -e : e)))
+    done
+    ((d > 48))
+}
+
+# scene_check: whether the last screenshot shows the page colour and the three pictures where
+# the layout puts them; what is wrong goes to scene_problem.
+scene_check() {
+    local names=() points=() colours=() name format="" i colour
+    for name in "${!scene_page[@]}" "${!scene_drawn[@]}"; do
+        names+=("$name")
+        points+=("$(scene_point ${scene_page[$name]:-${scene_drawn[$name]}})")
+    done
+    for i in "${!points[@]}"; do format+="%[hex:p{${points[$i]% *},${points[$i]#* }}] "; done
+    read -r -a colours <<<"$(convert "$work/shot.png" -format "$format" info:)"
+    scene_problem=""
+    for i in "${!names[@]}"; do
+        name=${names[$i]} colour=${colours[$i]:-none}
+        if [[ -n ${scene_page[$name]:-} ]]; then
+            [[ $colour == "$background" ]] ||
+                scene_problem+=" $name is #$colour, not the page colour #$background;"
+        elif ! scene_is_drawn "$colour"; then
+            scene_problem+=" $name is #$colour, not part of a picture;"
+        fi
+    done
+    [[ -z $scene_problem ]]
+}
+
+# scene_wait_drawn SECONDS: until the page is drawn as laid out.
+scene_wait_drawn() {
+    local deadline=$((SECONDS + $1))
+    until scene_shot && scene_check; do
+        kill -0 "$app_pid" 2>/dev/null || fail "the program exited while drawing its first page"
+        ((SECONDS < deadline)) || fail "page not drawn as laid out within $1 s:$scene_problem"
+        sleep 0.2
+    done
+}
+
+# The truck's left end in window pixels along a row through its cargo box, or -1, from the
+# last screenshot. The row starts right of the desk's pulley, so only the truck can be hit.
+scene_truck_left() {
+    local y x0
+    y=$((wy + h * 1925 / 10000))
+    x0=$((wx + w / 5))
+    convert "$work/shot.png" -crop "$((wx + w - x0))x1+${x0}+${y}" +repage -alpha off -depth 8 txt:- |
+        awk -F'[(),:]' -v r=$((16#${background:0:2})) -v g=$((16#${background:2:2})) \
+            -v b=$((16#${background:4:2})) -v start=$((x0 - wx)) '
+        function abs(v) { return v < 0 ? -v : v }
+        # Reads to the end: leaving early would kill convert with SIGPIPE.
+        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > 48 { print start + $1; found = 1 }
+        END { if (!found) print -1 }'
+}
+
+# scene_click_moves_truck SECONDS: a click on the truck's middle sends it right; sets
+# truck_trail to where its left end was before and after.
+scene_click_moves_truck() {
+    local rest left cx cy deadline
+    scene_shot
+    rest=$(scene_truck_left)
+    ((rest >= 0)) || fail "no truck found along its row before the click"
+    read -r cx cy <<<"$(scene_point $truck_middle)"
+    xdotool mousemove --sync "$cx" "$cy" click 1
+    deadline=$((SECONDS + $1))
+    while :; do
+        kill -0 "$app_pid" 2>/dev/null || fail "the program exited after the click"
+        scene_shot
+        left=$(scene_truck_left)
+        ((left >= 0 && left < rest - w / 100)) && fail "the truck moved left, from x=$rest to x=$left"
+        ((left > rest + w / 50)) && break
+        ((SECONDS < deadline)) || fail "the truck did not move right within $1 s of the click (x=$rest)"
+        sleep 0.2
+    done
+    truck_trail="x=$rest -> $left"
+}

@@ -1,10 +1,9 @@
 #include "host/sdl_canvas.h"
 
-#include <SDL_image.h>
-
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
 #include <utility>
+
+#include "host/picture_file.h"
 
 namespace host {
 namespace {
@@ -16,6 +15,19 @@ Uint8 channel(ui::Color color, int shift) {
 void setDrawColor(SDL_Renderer& renderer, ui::Color color) {
   SDL_SetRenderDrawColor(&renderer, channel(color, 16), channel(color, 8), channel(color, 0),
                          channel(color, 24));
+}
+
+// SDL's software renderer reads past the far edge of a texture one pixel wide or high when it
+// stretches it linearly; the picture doubled along that side draws the same without it.
+SurfacePtr withoutSinglePixelSides(SurfacePtr surface) {
+  if (surface->w > 1 && surface->h > 1) return surface;
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  SurfacePtr doubled(SDL_CreateRGBSurfaceWithFormat(
+      0, std::max(surface->w, 2), std::max(surface->h, 2), 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!argb || !doubled) return surface;
+  SDL_SetSurfaceBlendMode(argb.get(), SDL_BLENDMODE_NONE);
+  if (SDL_BlitScaled(argb.get(), nullptr, doubled.get(), nullptr) != 0) return surface;
+  return doubled;
 }
 
 }  // namespace
@@ -66,27 +78,12 @@ void SdlCanvas::reloadTextures() {
 }
 
 TexturePtr SdlCanvas::decode(const std::string& asset, std::string& error) const {
-  const std::string path = assetRoot_ + asset;
-  std::error_code status;
-  if (!std::filesystem::is_regular_file(path, status)) {
-    error = std::filesystem::exists(path, status) ? "not a regular file" : "no such file";
+  DecodedPicture picture = readPictureFile(assetRoot_ + asset);
+  if (!picture.surface) {
+    error = std::move(picture.error);
     return nullptr;
   }
-  RWopsPtr stream(SDL_RWFromFile(path.c_str(), "rb"));
-  if (!stream) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  // The asset folder holds PNG pictures only; anything else is refused rather than guessed at.
-  if (!IMG_isPNG(stream.get())) {
-    error = "not a PNG file";
-    return nullptr;
-  }
-  SurfacePtr surface(IMG_LoadPNG_RW(stream.get()));
-  if (!surface) {
-    error = IMG_GetError();
-    return nullptr;
-  }
+  const SurfacePtr surface = withoutSinglePixelSides(std::move(picture.surface));
   TexturePtr texture(SDL_CreateTextureFromSurface(&renderer_, surface.get()));
   if (!texture) {
     error = SDL_GetError();

@@ -1,0 +1,158 @@
+#include "host/picture_file.h"
+
+#include <SDL_image.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr std::size_t kSignatureSize = 8;
+constexpr std::size_t kChunkFraming = 12;  // length, type and checksum around a chunk's data
+constexpr std::size_t kHeaderDataSize = 13;
+constexpr std::uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths and sizes are 31-bit
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+DecodedPicture refuse(std::string why) {
+  return {nullptr, std::move(why)};
+}
+
+std::string errnoText() {
+  return std::generic_category().message(errno);
+}
+
+std::uint32_t bigEndianAt(std::span<const unsigned char> bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+         std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
+}
+
+std::uint32_t crc32(std::span<const unsigned char> bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A chunk's type for a message: its four letters, or its number when they are not letters.
+std::string chunkName(std::span<const unsigned char> type) {
+  std::string name;
+  for (unsigned char c : type) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+      char number[16];
+      std::snprintf(number, sizeof number, "0x%08X", bigEndianAt(type, 0));
+      return number;
+    }
+    name += static_cast<char>(c);
+  }
+  return name;
+}
+
+// Refuses a picture whose header declares a size we will not decode. Runs on the header alone,
+// before the decoder allocates anything for the pixels.
+std::optional<std::string> refuseSize(std::span<const unsigned char> bytes) {
+  if (bytes.size() < kSignatureSize + kChunkFraming + kHeaderDataSize) {
+    return "truncated: the file ends inside the PNG header";
+  }
+  const std::span<const unsigned char> type = bytes.subspan(kSignatureSize + 4, 4);
+  if (bigEndianAt(bytes, kSignatureSize) != kHeaderDataSize ||
+      std::string_view(reinterpret_cast<const char*>(type.data()), 4) != "IHDR") {
+    return "damaged: the PNG does not start with its header chunk";
+  }
+  const std::uint32_t width = bigEndianAt(bytes, kSignatureSize + 8);
+  const std::uint32_t height = bigEndianAt(bytes, kSignatureSize + 12);
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width == 0 || height == 0 || width > kLargestChunk || height > kLargestChunk) {
+    return "damaged: the header declares an impossible size of " + size + " pixels";
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    return "refused: " + size + " pixels is over the limit of " + std::to_string(kMaxPictureSide) +
+           " pixels a side";
+  }
+  // At most 4 bytes a pixel once decoded: 16-bit samples are reduced to 8 bits.
+  if (std::uint64_t{width} * height * 4 > kMaxPictureBytes) {
+    return "refused: " + size + " pixels is over the limit of " +
+           std::to_string(kMaxPictureBytes >> 20) + " MiB decoded";
+  }
+  return std::nullopt;
+}
+
+// Walks every chunk up to the end chunk, checking that each is whole and its checksum right.
+// The decoder would catch most of these too, but prints its own messages on stderr and
+// reports them all as one vague error.
+std::optional<std::string> refuseDamage(std::span<const unsigned char> bytes) {
+  std::size_t at = kSignatureSize;
+  bool imageData = false;
+  while (bytes.size() - at >= kChunkFraming) {
+    const std::uint32_t length = bigEndianAt(bytes, at);
+    const std::span<const unsigned char> type = bytes.subspan(at + 4, 4);
+    if (length > kLargestChunk) return "damaged: a chunk declares an impossible length";
+    if (length > bytes.size() - at - kChunkFraming) {
+      return "truncated: the file ends inside chunk " + chunkName(type);
+    }
+    const std::span<const unsigned char> checked = bytes.subspan(at + 4, 4 + std::size_t{length});
+    if (crc32(checked) != bigEndianAt(bytes, at + 8 + length)) {
+      return "damaged: chunk " + chunkName(type) + " has a wrong checksum";
+    }
+    const std::string name = chunkName(type);
+    if (name == "IEND") {
+      if (!imageData) return "damaged: the PNG holds no image data";
+      return std::nullopt;
+    }
+    imageData = imageData || name == "IDAT";
+    at += kChunkFraming + length;
+  }
+  return "truncated: the file ends before the PNG's end chunk";
+}
+
+}  // namespace
+
+DecodedPicture decodePicture(std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return refuse("an empty file, not a PNG file");
+  if (bytes.size() > kMaxPictureBytes) return refuse("the file is over the decoded-size limit");
+  RWopsPtr stream(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+  if (!stream) return refuse(SDL_GetError());
+  // Pictures are PNG only; anything else is refused rather than guessed at.
+  if (!IMG_isPNG(stream.get())) return refuse("not a PNG file");
+  if (auto why = refuseSize(bytes)) return refuse(std::move(*why));
+  if (auto why = refuseDamage(bytes)) return refuse(std::move(*why));
+  SurfacePtr surface(IMG_LoadPNG_RW(stream.get()));
+  if (!surface) return refuse(std::string("cannot decode: ") + IMG_GetError());
+  return {std::move(surface), {}};
+}
+
+DecodedPicture readPictureFile(const std::string& path) {
+  std::error_code status;
+  const std::filesystem::file_status type = std::filesystem::status(path, status);
+  if (type.type() == std::filesystem::file_type::not_found) return refuse("no such file");
+  if (status) return refuse(status.message());
+  if (std::filesystem::is_directory(type)) return refuse("a directory, not a file");
+  if (!std::filesystem::is_regular_file(type)) return refuse("not a regular file");
+  const std::uintmax_t size = std::filesystem::file_size(path, status);
+  if (status) return refuse(status.message());
+  if (size > kMaxPictureBytes) {
+    return refuse("the file of " + std::to_string(size >> 20) + " MiB is over the limit of " +
+                  std::to_string(kMaxPictureBytes >> 20) + " MiB");
+  }
+
+  const FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return refuse("cannot open: " + errnoText());
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  if (std::ferror(file.get())) return refuse("cannot read: " + errnoText());
+  return decodePicture(bytes);
+}
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/sdl_handles.h"
+
+namespace host {
+
+// The largest picture accepted, checked from the PNG header before anything is decoded, so a
+// file that declares absurd dimensions costs no memory. 8192 px a side is the largest texture
+// that common graphics drivers take: a larger picture could not be drawn anyway. 64 MiB decoded
+// (16 megapixels at 4 bytes each) keeps one picture's load (its file, its pixels, a converted
+// copy and its texture) within a few hundred MiB; the pictures we ship take 7 MiB all told.
+inline constexpr std::uint32_t kMaxPictureSide = 8192;
+inline constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{64} << 20;
+
+struct DecodedPicture {
+  SurfacePtr surface;  // empty when the picture was refused
+  std::string error;   // then, why: one line
+};
+
+// Decodes a PNG file: refuses anything but a readable regular file that holds a well-formed
+// PNG (every chunk whole, every checksum right) within the limits above.
+DecodedPicture readPictureFile(const std::string& path);
+
+// The same checks and decode for a file's bytes already in memory.
+DecodedPicture decodePicture(std::span<const unsigned char> bytes);
+
+}  // namespace host

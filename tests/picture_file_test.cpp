@@ -1,0 +1,255 @@
+#include "host/picture_file.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "picture_fixtures.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::PngImage;
+using testing_support::TempFolder;
+
+// Every SDL allocation goes through this while it lives, which remembers the largest request.
+// The decoder allocates a picture's pixels (and its row table) with SDL's allocator, so a
+// decode that was started shows up here as a request of the picture's whole size.
+class LargestSdlAllocation {
+ public:
+  LargestSdlAllocation() {
+    Functions& f = functions();
+    SDL_GetMemoryFunctions(&f.malloc, &f.calloc, &f.realloc, &f.free);
+    f.largest = 0;
+    SDL_SetMemoryFunctions(recordMalloc, recordCalloc, recordRealloc, f.free);
+  }
+  ~LargestSdlAllocation() {
+    const Functions& f = functions();
+    SDL_SetMemoryFunctions(f.malloc, f.calloc, f.realloc, f.free);
+  }
+  LargestSdlAllocation(const LargestSdlAllocation&) = delete;
+  LargestSdlAllocation& operator=(const LargestSdlAllocation&) = delete;
+
+  std::size_t bytes() const { return functions().largest; }
+
+ private:
+  // SDL's hooks take no context, so the originals live in one place for the process.
+  struct Functions {
+    SDL_malloc_func malloc = nullptr;
+    SDL_calloc_func calloc = nullptr;
+    SDL_realloc_func realloc = nullptr;
+    SDL_free_func free = nullptr;
+    std::size_t largest = 0;
+  };
+  static Functions& functions() {
+    static Functions f;
+    return f;
+  }
+  static void record(std::size_t bytes) {
+    functions().largest = std::max(functions().largest, bytes);
+  }
+  static void* SDLCALL recordMalloc(std::size_t size) {
+    record(size);
+    return functions().malloc(size);
+  }
+  static void* SDLCALL recordCalloc(std::size_t count, std::size_t size) {
+    record(count * size);
+    return functions().calloc(count, size);
+  }
+  static void* SDLCALL recordRealloc(void* memory, std::size_t size) {
+    record(size);
+    return functions().realloc(memory, size);
+  }
+};
+
+TEST(PictureFile, RefusesEachKindOfBadFileWithAOneLineReason) {
+  for (const auto& bad : testing_support::badPictures()) {
+    TempFolder folder;
+    const std::filesystem::path path = folder.path() / "picture.png";
+    bad.make(path);
+    std::optional<testing_support::ReadAsOrdinaryUser> reader;
+    if (bad.readAsOrdinaryUser && !reader.emplace().ok()) {
+      GTEST_SKIP() << bad.name << ": root may not read as an ordinary user here";
+    }
+    const host::DecodedPicture picture = host::readPictureFile(path.string());
+    EXPECT_FALSE(picture.surface) << bad.name;
+    EXPECT_NE(picture.error.find(bad.reason), std::string::npos)
+        << bad.name << ": \"" << picture.error << "\" should say " << bad.reason;
+    EXPECT_EQ(picture.error.find('\n'), std::string::npos) << bad.name << ": one line";
+  }
+}
+
+TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
+  struct Case {
+    std::uint32_t width;
+    std::uint32_t height;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {100000, 100000, "over the limit"},
+      {host::kMaxPictureSide + 1, 1, "a side"},
+      {1, host::kMaxPictureSide + 1, "a side"},
+      {host::kMaxPictureSide, host::kMaxPictureSide, "MiB decoded"},
+      {4096, 4097, "MiB decoded"},
+      {0, 10, "impossible size"},
+      {10, 0, "impossible size"},
+      {0x80000000u, 1, "impossible size"},
+  };
+  for (const Case& c : cases) {
+    const LargestSdlAllocation largest;
+    const host::DecodedPicture picture =
+        host::decodePicture(testing_support::declaringPng(c.width, c.height));
+    const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    EXPECT_FALSE(picture.surface) << size;
+    EXPECT_NE(picture.error.find(c.reason), std::string::npos)
+        << size << ": \"" << picture.error << "\" should say " << c.reason;
+    EXPECT_LT(largest.bytes(), std::size_t{64} << 10) << size << ": nothing large allocated";
+  }
+
+  // Exactly at the limit the size passes: this header is refused later, for holding no pixels.
+  const host::DecodedPicture atTheLimit = host::decodePicture(testing_support::headerOnlyPng(
+      4096, static_cast<std::uint32_t>(host::kMaxPictureBytes / 4 / 4096)));
+  EXPECT_NE(atTheLimit.error.find("no image data"), std::string::npos) << atTheLimit.error;
+
+  const LargestSdlAllocation largest;
+  EXPECT_TRUE(host::decodePicture(testing_support::smallPng(64, 64)).surface);
+  EXPECT_GE(largest.bytes(), std::size_t{64} * 64 * 4) << "a real decode is seen";
+}
+
+// A picture of the given shape whose samples all differ from their neighbours.
+PngImage patterned(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                   testing_support::PngColor color, bool interlaced = false) {
+  PngImage image{width, height, depth, color, interlaced, {}, {}, {}};
+  const int channels = testing_support::channelsOf(color);
+  const unsigned top = depth == 16 ? 255 : (1u << depth) - 1;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const unsigned value = (x * 37 + y * 91 + static_cast<unsigned>(c) * 53 + 11) % (top + 1);
+        // 16-bit samples get a low byte that the decode drops, keeping the high one.
+        image.samples.push_back(
+            static_cast<std::uint16_t>(depth == 16 ? value << 8 | ((x * 7 + y) & 0xFF) : value));
+      }
+    }
+  }
+  return image;
+}
+
+PngImage withPalette(PngImage image, std::size_t entries, Bytes transparency) {
+  for (std::size_t i = 0; i < entries; ++i) {
+    image.palette.insert(image.palette.end(), {static_cast<unsigned char>(i * 40 + 5),
+                                               static_cast<unsigned char>(250 - i * 30),
+                                               static_cast<unsigned char>(i * 17 + 100)});
+  }
+  for (std::uint16_t& index : image.samples) index = static_cast<std::uint16_t>(index % entries);
+  image.transparency = std::move(transparency);
+  return image;
+}
+
+// What a pixel of `image` should decode to, as 0xAARRGGBB.
+std::uint32_t expectedArgb(const PngImage& image, std::uint32_t x, std::uint32_t y) {
+  const int channels = testing_support::channelsOf(image.color);
+  const auto sample = [&](int c) -> std::uint32_t {
+    const std::uint16_t raw = image.samples[(std::size_t{y} * image.width + x) * channels + c];
+    if (image.bitDepth == 16) return raw >> 8;
+    return raw * 255u / ((1u << image.bitDepth) - 1);  // low depths are stretched to 8 bits
+  };
+  const auto argb = [](std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+  };
+  switch (image.color) {
+    case testing_support::kGrey:
+      return argb(255, sample(0), sample(0), sample(0));
+    case testing_support::kGreyAlpha:
+      return argb(sample(1), sample(0), sample(0), sample(0));
+    case testing_support::kRgb:
+      return argb(255, sample(0), sample(1), sample(2));
+    case testing_support::kRgba:
+      return argb(sample(3), sample(0), sample(1), sample(2));
+    case testing_support::kPalette: {
+      const std::size_t index = image.samples[std::size_t{y} * image.width + x];
+      const std::uint32_t alpha =
+          index < image.transparency.size() ? image.transparency[index] : 255;
+      return argb(alpha, image.palette[index * 3], image.palette[index * 3 + 1],
+                  image.palette[index * 3 + 2]);
+    }
+  }
+  return 0;
+}
+
+TEST(PictureFile, DecodesUnusualButValidPictures) {
+  using testing_support::kGrey;
+  using testing_support::kGreyAlpha;
+  using testing_support::kPalette;
+  using testing_support::kRgb;
+  using testing_support::kRgba;
+  struct Case {
+    const char* name;
+    PngImage image;
+  };
+  const Case cases[] = {
+      {"palette, partly transparent",
+       withPalette(patterned(5, 4, 8, kPalette), 6, {0, 128, 255, 64})},
+      {"2-bit palette, one entry transparent",
+       withPalette(patterned(6, 3, 2, kPalette), 4, {255, 0})},
+      {"1-bit grey", patterned(9, 2, 1, kGrey)},
+      {"8-bit grey", patterned(5, 5, 8, kGrey)},
+      {"grey and alpha", patterned(4, 3, 8, kGreyAlpha)},
+      {"16-bit grey and alpha", patterned(3, 4, 16, kGreyAlpha)},
+      {"16-bit RGB", patterned(5, 2, 16, kRgb)},
+      {"16-bit RGBA", patterned(4, 4, 16, kRgba)},
+      {"interlaced RGBA, smaller than one block", patterned(7, 5, 8, kRgba, true)},
+      {"interlaced 16-bit grey", patterned(11, 9, 16, kGrey, true)},
+      {"interlaced 4-bit palette", withPalette(patterned(10, 10, 4, kPalette, true), 6, {})},
+      {"1 x 1", patterned(1, 1, 8, kRgba)},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    const host::DecodedPicture picture = host::decodePicture(testing_support::writePng(c.image));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name << ": a quiet decode";
+    ASSERT_TRUE(picture.surface) << c.name << ": " << picture.error;
+    ASSERT_EQ(picture.surface->w, static_cast<int>(c.image.width)) << c.name;
+    ASSERT_EQ(picture.surface->h, static_cast<int>(c.image.height)) << c.name;
+    const host::SurfacePtr argb(
+        SDL_ConvertSurfaceFormat(picture.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    ASSERT_TRUE(argb) << SDL_GetError();
+    int wrong = 0;
+    for (std::uint32_t y = 0; y < c.image.height; ++y) {
+      for (std::uint32_t x = 0; x < c.image.width; ++x) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel,
+                    static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch + x * 4, 4);
+        const std::uint32_t expected = expectedArgb(c.image, x, y);
+        if (pixel != expected && ++wrong <= 3) {
+          ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << std::hex << pixel
+                        << " instead of " << expected;
+        }
+      }
+    }
+  }
+}
+
+TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
+  struct Case {
+    const char* file;
+    int width;
+    int height;
+  };
+  for (const Case& c :
+       {Case{"desk.png", 1792, 1008}, Case{"truckL.png", 640, 160}, Case{"massa.png", 256, 128}}) {
+    testing::internal::CaptureStderr();
+    const host::DecodedPicture picture =
+        host::readPictureFile(std::string(PULLEY_SOURCE_ASSETS) + "/" + c.file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.file << ": a quiet decode";
+    ASSERT_TRUE(picture.surface) << c.file << ": " << picture.error;
+    EXPECT_EQ(picture.surface->w, c.width) << c.file;
+    EXPECT_EQ(picture.surface->h, c.height) << c.file;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "fakes.h"
+#include "heap_bytes.h"
+#include "my_app.h"
+#include "ui/tree.h"
+
+namespace {
+
+using testing_support::FakeImageLoader;
+using testing_support::liveHeapBytes;
+using testing_support::RecordingCanvas;
+using ui::Point;
+using ui::Rect;
+using ui::Seconds;
+
+constexpr const char* kDesk = "assets/desk.png";
+constexpr const char* kTruck = "assets/truckL.png";
+constexpr const char* kMass = "assets/massa.png";
+
+// The scene's exact boxes for a window, worked out as the page works them out.
+struct Scene {
+  Rect desk;
+  Rect truck;
+  Rect mass;
+};
+Scene sceneAt(double w, double h, bool moved) {
+  return {{0.1 * w, 0.05 * h, 0.7 * w, 0.7 * h},
+          {moved ? 0.5 * w : 0.3 * w, 0.165 * h, 0.25 * w, 0.11 * h},
+          {0.072 * w, moved ? 0.32 * h : 0.55 * h, 0.1 * w, 0.08 * h}};
+}
+
+// The whole application, headless, driven like a host would: input at any moment, frames when
+// the test says, on a clock the test sets.
+class Robustness : public ::testing::Test {
+ protected:
+  Robustness() : tree_(MyApp{}.build(), loader_, reports_) {
+    tree_.setMetrics({{1280, 720}, 0, 1});
+    frame(0);
+  }
+
+  void frame(double seconds) {
+    canvas_.reset();
+    tree_.frame(Seconds{seconds}, canvas_);
+  }
+
+  void resize(double width, double height) { tree_.setMetrics({{width, height}, 0, 1}); }
+
+  Rect area(const char* asset) const {
+    for (const auto& drawn : tree_.drawn()) {
+      if (drawn.asset == asset) return drawn.area;
+    }
+    return {};
+  }
+  static Point centre(Rect r) { return {r.left + r.width / 2, r.top + r.height / 2}; }
+
+  void tap(Point at, ui::PointerId pointer = {}) {
+    tree_.pointerDown(pointer, at);
+    tree_.pointerUp(pointer, at);
+  }
+
+  // Every drawn box exactly where the scene puts it, and nothing else drawn.
+  void expectScene(const Scene& scene, const std::string& when) {
+    ASSERT_EQ(tree_.drawn().size(), 3u) << when;
+    const Rect expected[] = {scene.desk, scene.truck, scene.mass};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(tree_.drawn()[i].area, expected[i])
+          << when << ": " << tree_.drawn()[i].asset << " at " << tree_.drawn()[i].area.left << ","
+          << tree_.drawn()[i].area.top;
+    }
+    EXPECT_EQ(canvas_.images.size(), 3u) << when;
+    EXPECT_FALSE(tree_.needsFrame()) << when << ": at rest it sleeps";
+  }
+
+  // Runs a tap cycle out and back, so everything made once in a run already exists.
+  void warmUp() {
+    tap(centre(area(kTruck)));
+    frame(0);
+    frame(10);
+    tap(centre(area(kTruck)));
+    frame(10);
+    frame(20);
+  }
+
+  FakeImageLoader loader_;
+  std::ostringstream reports_;
+  RecordingCanvas canvas_;
+  ui::Tree tree_;
+};
+
+TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
+  struct Case {
+    const char* name;
+    int tapsPerFrame;
+  };
+  const Case cases[] = {{"frames at 60 Hz", 10000 / 60}, {"a frame after every tap", 1}};
+  const Scene rest = sceneAt(1280, 720, false);
+  const Scene moved = sceneAt(1280, 720, true);
+  double now = 20;
+  warmUp();
+  const std::int64_t bytesAtRest = liveHeapBytes();
+  for (const Case& c : cases) {
+    std::int64_t mostBytes = 0;
+    int outsideTheirPath = 0;
+    int framesNotOfThree = 0;
+    const double start = now;
+    for (int i = 0; i < 10000; ++i) {
+      tap(centre(area(i % 2 == 0 ? kTruck : kMass)));
+      if (i % c.tapsPerFrame != 0) continue;
+      frame(now = start + i / 10000.0);
+      mostBytes = std::max<std::int64_t>(mostBytes, liveHeapBytes());
+      framesNotOfThree += tree_.drawn().size() != 3 || canvas_.images.size() != 3;
+      const Rect truck = area(kTruck);
+      const Rect mass = area(kMass);
+      outsideTheirPath += truck.left < rest.truck.left || truck.left > moved.truck.left ||
+                          mass.top < moved.mass.top || mass.top > rest.mass.top;
+    }
+    EXPECT_EQ(framesNotOfThree, 0) << c.name << ": one box per picture, every frame";
+    EXPECT_EQ(outsideTheirPath, 0) << c.name << ": each picture stays on its one path";
+    EXPECT_EQ(mostBytes, bytesAtRest) << c.name << ": no growth during the storm";
+
+    frame(now += 1);
+    frame(now += 10);
+    expectScene(rest, std::string(c.name) + ": an even number of taps");
+    EXPECT_EQ(liveHeapBytes(), bytesAtRest) << c.name << ": nothing left behind";
+  }
+
+  tap(centre(area(kMass)));
+  frame(now += 1);
+  frame(now += 10);
+  expectScene(moved, "one more tap");
+}
+
+TEST_F(Robustness, AThousandResizesInOneSecondEndExactlyOnTheFinalLayout) {
+  tap(centre(area(kTruck)));
+  const ui::Size awkward[] = {{0, 720}, {1280, 0}, {1, 1}, {0, 0}, {1, 720}, {1280, 1}};
+  std::uint32_t random = 12345;
+  int drawnWhileEmpty = 0;
+  for (int i = 0; i < 1000; ++i) {
+    ui::Size size = awkward[i % std::size(awkward)];
+    if (i % 3 != 0) {
+      random = random * 1664525u + 1013904223u;  // any fixed sequence will do
+      size = {static_cast<double>(random % 4000), static_cast<double>((random >> 12) % 3000)};
+    }
+    resize(size.width, size.height);
+    frame(i / 1000.0);
+    if (!(size.width > 0 && size.height > 0)) {
+      drawnWhileEmpty += static_cast<int>(canvas_.fills.size() + canvas_.images.size());
+    }
+  }
+  EXPECT_EQ(drawnWhileEmpty, 0) << "an empty window gets no drawing";
+
+  resize(1000, 600);
+  frame(1);
+  EXPECT_EQ(area(kDesk), sceneAt(1000, 600, true).desk) << "the desk follows at once";
+  frame(1 + 9);
+  expectScene(sceneAt(1000, 600, true), "after the storm");
+  ASSERT_EQ(canvas_.fills.size(), 1u);
+  EXPECT_EQ(canvas_.fills[0].area, (Rect{0, 0, 1000, 600})) << "the background";
+}
+
+TEST_F(Robustness, AResizeBetweenPressAndReleaseStillTapsOnce) {
+  const ui::Size sizes[] = {{1000, 600}, {0, 0}, {1, 1}, {4000, 3000}};
+  double now = 0;
+  bool moved = false;
+  for (const ui::Size size : sizes) {
+    const Point truck = centre(area(kTruck));
+    tree_.pointerDown({}, truck);
+    resize(size.width, size.height);
+    frame(now += 1);
+    tree_.pointerUp({}, truck);
+    moved = !moved;
+    resize(1280, 720);
+    frame(now += 1);
+    frame(now += 10);
+    expectScene(sceneAt(1280, 720, moved), "pressed, resized to " + std::to_string(size.width) +
+                                               " x " + std::to_string(size.height) +
+                                               ", released where pressed");
+  }
+}
+
+TEST_F(Robustness, ACancelledTouchDoesNotTap) {
+  const ui::PointerId finger{7, 1};
+  const ui::PointerId otherFinger{7, 2};
+  const Point truck = centre(area(kTruck));
+  tree_.pointerDown(finger, truck);
+  tree_.pointerCancel(finger);
+  tree_.pointerUp(finger, truck);
+  tree_.pointerDown(otherFinger, truck);
+  tree_.pointerCancel(finger);  // cancelling one finger leaves another alone
+  frame(1);
+  frame(11);
+  expectScene(sceneAt(1280, 720, false), "after a cancelled touch");
+
+  tree_.pointerUp(otherFinger, truck);
+  frame(12);
+  frame(22);
+  expectScene(sceneAt(1280, 720, true), "the other finger's tap");
+}
+
+TEST_F(Robustness, RestoredAfterAMinimisedMotionThePicturesAreAtTheirTargets) {
+  tap(centre(area(kTruck)));
+  frame(0);
+  frame(2);
+  ASSERT_TRUE(tree_.needsFrame());
+  // Minimised: the host draws no frames, however long; restored: it draws again.
+  frame(2 + 9);
+  expectScene(sceneAt(1280, 720, true), "restored after the motions' durations");
+}
+
+TEST_F(Robustness, AFrameClockStallNeitherOvershootsNorJumpsBack) {
+  const double stalls[] = {3, 300, 3600};
+  double now = 0;
+  bool moved = false;
+  for (const double stall : stalls) {
+    tap(centre(area(kTruck)));
+    moved = !moved;
+    const double start = now += 1;
+    frame(start);
+    frame(now += 1);
+    const double before = area(kTruck).left;
+    frame(now += stall);  // the machine slept between two frames
+    const double progress = std::min((now - start) / 8, 1.0);
+    const double from = moved ? 384 : 640;
+    const double to = moved ? 640 : 384;
+    EXPECT_DOUBLE_EQ(area(kTruck).left, from + (to - from) * progress) << stall << " s stall";
+    double last = area(kTruck).left;
+    int wrongWay = 0;
+    for (int i = 0; i < 600; ++i) {
+      frame(now += 1.0 / 60);
+      const double left = area(kTruck).left;
+      wrongWay += (moved ? left < last : left > last) || (moved ? left > 640 : left < 384);
+      last = left;
+    }
+    EXPECT_EQ(wrongWay, 0) << stall << " s stall: from " << before;
+    expectScene(sceneAt(1280, 720, moved), std::to_string(stall) + " s stall");
+  }
+}
+
+TEST_F(Robustness, ADayOfATapEveryFiveSecondsEndsExactlyAtRestWithoutGrowth) {
+  warmUp();
+  constexpr int kDay = 24 * 60 * 60;
+  const double start = 20;
+  std::int64_t bytesAfterAnHour = 0;
+  int hoursWithGrowth = 0;
+  int framesNotOfThree = 0;
+  for (int second = 0; second < kDay; ++second) {
+    if (second % 5 == 0) tap(centre(area(kTruck)));
+    frame(start + second);
+    framesNotOfThree += tree_.drawn().size() != 3;
+    if (second % 3600 == 3599) {
+      if (second == 3599) bytesAfterAnHour = liveHeapBytes();
+      hoursWithGrowth += liveHeapBytes() != bytesAfterAnHour;
+    }
+  }
+  EXPECT_EQ(framesNotOfThree, 0) << "one box per picture, every frame";
+  EXPECT_EQ(hoursWithGrowth, 0) << "as many heap bytes every hour as after the first";
+
+  frame(start + kDay + 10);
+  expectScene(sceneAt(1280, 720, false), "at rest after a day of taps (an even number)");
+}
+
+}  // namespace

@@ -95,8 +95,11 @@ class Host {
   int run() {
     // The window stays hidden until its first frame is drawn, so nothing blank flashes up.
     drawFrame();
+    const long drawnBeforeShowing = framesDrawn_;
     SDL_ShowWindow(&window_);
-    drawFrame();
+    // Showing the window usually draws it already, from the event watch; a second frame at once
+    // would show the same page again at the cost of a whole frame.
+    if (framesDrawn_ == drawnBeforeShowing) drawFrame();
     while (!quit_) {
       waitForWork();
       if (!quit_ && canDraw() && tree_.needsFrame() &&
@@ -229,6 +232,7 @@ class Host {
     const ui::Seconds beforePresent = clockNow();
     SDL_RenderPresent(&renderer_);
     pacer_.frameDrawn(now, clockNow() - beforePresent);
+    ++framesDrawn_;
     drawing_ = false;
   }
 
@@ -242,6 +246,7 @@ class Host {
   bool minimized_ = false;
   bool quit_ = false;
   bool drawing_ = false;
+  long framesDrawn_ = 0;
 };
 
 // Brings SDL and its PNG decoder up, and down again when the run ends.

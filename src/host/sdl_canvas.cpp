@@ -53,7 +53,21 @@ SDL_FRect SdlCanvas::toDevice(ui::Rect area) const {
 void SdlCanvas::fill(ui::Rect area, ui::Color color) {
   setDrawColor(renderer_, color);
   const SDL_FRect device = toDevice(area);
+  // A page's background covers the whole target: clearing it is one cheap pass where a
+  // rectangle costs a shaded one (on a software rasterizer, a quarter of a frame's drawing).
+  if (channel(color, 24) == 0xFF && coversOutput(device)) {
+    SDL_RenderClear(&renderer_);
+    return;
+  }
   SDL_RenderFillRectF(&renderer_, &device);
+}
+
+bool SdlCanvas::coversOutput(const SDL_FRect& device) const {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(&renderer_, &width, &height) != 0) return false;
+  return device.x <= 0 && device.y <= 0 && device.x + device.w >= static_cast<float>(width) &&
+         device.y + device.h >= static_cast<float>(height);
 }
 
 void SdlCanvas::drawImage(ui::ImageId image, ui::Rect area) {

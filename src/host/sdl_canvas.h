@@ -37,6 +37,7 @@ class SdlCanvas final : public ui::Canvas, public ui::ImageLoader {
   };
   TexturePtr decode(const std::string& asset, std::string& error) const;
   SDL_FRect toDevice(ui::Rect area) const;
+  bool coversOutput(const SDL_FRect& device) const;
 
   SDL_Renderer& renderer_;
   std::string assetRoot_;

@@ -58,21 +58,10 @@ trap cleanup EXIT
 # Interrupted, it still cleans up: the EXIT trap runs only on exit.
 trap 'exit 143' TERM INT HUP
 
-# --- a private X server on a display number it picks itself, so parallel runs never clash
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-deadline=$((SECONDS + 10))
-# Xvfb writes the number and a newline once it accepts clients; read fails until the newline.
-until read -r display_number <"$work/display"; do
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited: $(cat "$work/xvfb.log")"
-    ((SECONDS < deadline)) || fail "Xvfb did not come up within 10 s"
-    sleep 0.05
-done
-export DISPLAY=":$display_number"
-# A desktop session's own display or video driver choice must not leak in.
-unset WAYLAND_DISPLAY
+# --- a private X server
+source "$here/../lib/xvfb.sh"
+start_private_xvfb "$work"
+# A desktop session's own video driver choice must not leak in.
 export SDL_VIDEODRIVER=x11
 
 # A sanitizer build reports leaks when it exits; only those of the system's libraries are

@@ -34,19 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private X server on a display number it picks itself, so parallel runs never clash.
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-deadline=$((SECONDS + 15))
-until read -r display_number <"$work/display"; do
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited: $(cat "$work/xvfb.log")"
-    ((SECONDS < deadline)) || fail "Xvfb did not come up within 15 s"
-    sleep 0.05
-done
-export DISPLAY=":$display_number"
-unset WAYLAND_DISPLAY
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+start_private_xvfb "$work"
 export SDL_VIDEODRIVER=x11
 
 # run_case NAME MOVING REQUEST: starts the program, taps the truck when MOVING is 1, then asks

@@ -22,23 +22,9 @@ declare -A scene_drawn=(
 )
 truck_middle="0.425 0.22"
 
-# scene_start_display: a private X server on a display number it picks itself.
-scene_start_display() {
-    local display_fd display_number deadline
-    exec {display_fd}>"$work/display"
-    Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec {display_fd}>&-
-    deadline=$((SECONDS + 15))
-    # Xvfb writes the number and a newline once it accepts clients; read fails until then.
-    until read -r display_number <"$work/display"; do
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited: $(cat "$work/xvfb.log")"
-        ((SECONDS < deadline)) || fail "Xvfb did not come up within 15 s"
-        sleep 0.05
-    done
-    export DISPLAY=":$display_number"
-    unset WAYLAND_DISPLAY
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+# scene_start_display: a private X server for the scene.
+scene_start_display() { start_private_xvfb "$work"; }
 
 # scene_find_window SECONDS XDOTOOL_SEARCH_ARGS...: waits for the program's visible window and
 # sets wx, wy, w, h to its screen position and size. The program's pid must be in app_pid.

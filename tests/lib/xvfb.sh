@@ -1,0 +1,22 @@
+# Sourced by the tests that run a real program: a private X server on a display number it picks
+# itself, so parallel runs never clash. The caller defines fail MESSAGE.
+
+# start_private_xvfb WORK_DIR: starts Xvfb, sets xvfb_pid and exports DISPLAY once the server
+# accepts clients.
+start_private_xvfb() {
+    local work=$1 display_fd display_number deadline
+    exec {display_fd}>"$work/display"
+    Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec {display_fd}>&-
+    deadline=$((SECONDS + 15))
+    # Xvfb writes the number and a newline once it accepts clients; read fails until then.
+    until read -r display_number <"$work/display"; do
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited: $(cat "$work/xvfb.log")"
+        ((SECONDS < deadline)) || fail "Xvfb did not come up within 15 s"
+        sleep 0.05
+    done
+    export DISPLAY=":$display_number"
+    # A desktop session's own display must not leak in.
+    unset WAYLAND_DISPLAY
+}

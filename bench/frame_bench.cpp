@@ -16,13 +16,14 @@ namespace {
 
 class NullCanvas final : public ui::Canvas {
  public:
-  void fill(ui::Rect area, ui::Color color) override {
+  void fill(ui::PixelRect area, ui::Color color) override {
     benchmark::DoNotOptimize(area);
     benchmark::DoNotOptimize(color);
   }
-  void drawImage(ui::ImageId image, ui::Rect area) override {
+  void drawImage(ui::ImageId image, ui::PixelRect box, ui::PixelRect clip) override {
     benchmark::DoNotOptimize(image);
-    benchmark::DoNotOptimize(area);
+    benchmark::DoNotOptimize(box);
+    benchmark::DoNotOptimize(clip);
   }
 };
 

@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as a picture file, through the loader as the program uses
-// it (file checks, PNG checks, decode, texture) and drawn once into a small picture in memory.
+// it (file checks, PNG checks, decode, premultiplied pixels) and drawn once, scaled, into a
+// small picture in memory.
 // Each input goes in twice: as it is, and with every chunk's checksum made right, since a
 // mutation inside a chunk would otherwise only ever reach the checksum test.
 
@@ -10,17 +11,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/sdl_canvas.h"
-#include "host/sdl_handles.h"
+#include "host/picture_store.h"
 #include "png_writer.h"
+#include "raster/pixel_canvas.h"
 
 namespace {
 
-// What lives for the whole run: a folder for the input file and a software renderer drawing
-// into a picture in memory, so no display is needed.
+// What lives for the whole run: a folder for the input file and pixels in memory to draw in,
+// so no display is needed.
 struct Session {
   Session() {
     char pattern[] = "/tmp/picture-fuzzer-XXXXXX";
@@ -35,8 +37,8 @@ struct Session {
 
   static constexpr const char* kAsset = "picture.png";
   std::string folder;
-  host::SurfacePtr target{SDL_CreateRGBSurfaceWithFormat(0, 96, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
-  host::RendererPtr renderer{SDL_CreateSoftwareRenderer(target.get())};
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(96 * 64);
+  raster::PixelView target{pixels.data(), 96, 64, 96};
 };
 
 Session& session() {
@@ -63,18 +65,20 @@ std::vector<unsigned char> withRightChecksums(const std::uint8_t* bytes, std::si
 
 void loadAndDraw(const unsigned char* data, std::size_t size) {
   Session& s = session();
-  if (s.folder.empty() || !s.renderer) __builtin_trap();
+  if (s.folder.empty()) __builtin_trap();
   std::FILE* file = std::fopen((s.folder + Session::kAsset).c_str(), "wb");
   if (!file) __builtin_trap();
   const bool written = std::fwrite(data, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) __builtin_trap();
 
-  host::SdlCanvas canvas(*s.renderer, s.folder);
-  const ui::ImageLoad load = canvas.load(Session::kAsset);
+  std::ostringstream reports;
+  host::PictureStore pictures(s.folder, raster::ChannelOrder::Argb, reports);
+  raster::PixelCanvas canvas(s.target, raster::ChannelOrder::Argb, pictures);
+  const ui::ImageLoad load = pictures.load(Session::kAsset);
   if (load.image) {
-    canvas.clear(0xFFFFFBFF);
-    canvas.drawImage(*load.image, {-3, 2, 90, 40});
-    SDL_RenderFlush(s.renderer.get());
+    canvas.fill(s.target.bounds(), 0xFFFFFBFF);
+    canvas.drawImage(*load.image, {-3, 2, 90, 40}, s.target.bounds());
+    canvas.drawImage(*load.image, {5, 7, 3, 1}, s.target.bounds());
   } else if (load.error.empty() || load.error.find('\n') != std::string::npos) {
     __builtin_trap();  // every refusal is one line of reason
   }

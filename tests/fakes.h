@@ -16,16 +16,19 @@ namespace testing_support {
 class RecordingCanvas final : public ui::Canvas {
  public:
   struct Fill {
-    ui::Rect area;
+    ui::PixelRect area;
     ui::Color color;
   };
   struct Image {
     ui::ImageId image;
-    ui::Rect area;
+    ui::PixelRect box;
+    ui::PixelRect clip;
   };
 
-  void fill(ui::Rect area, ui::Color color) override { fills.push_back({area, color}); }
-  void drawImage(ui::ImageId image, ui::Rect area) override { images.push_back({image, area}); }
+  void fill(ui::PixelRect area, ui::Color color) override { fills.push_back({area, color}); }
+  void drawImage(ui::ImageId image, ui::PixelRect box, ui::PixelRect clip) override {
+    images.push_back({image, box, clip});
+  }
   void reset() {
     fills.clear();
     images.clear();

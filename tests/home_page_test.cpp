@@ -72,7 +72,7 @@ TEST_F(HomePage, DrawsTheSceneInLayersOnThePageBackground) {
 
   ASSERT_EQ(canvas_.fills.size(), 1u) << "the background and nothing else: no ribbon, no overlay";
   EXPECT_EQ(canvas_.fills[0].color, 0xFFFFFBFFu);
-  expectRect(canvas_.fills[0].area, {0, 0, 1280, 720}, "background");
+  EXPECT_EQ(canvas_.fills[0].area, (ui::PixelRect{0, 0, 1280, 720})) << "background";
   ASSERT_EQ(canvas_.images.size(), 3u);
   EXPECT_EQ(canvas_.images[0].image, loader_.ids.at(kDesk));
   EXPECT_EQ(canvas_.images[2].image, loader_.ids.at(kMass));
@@ -102,7 +102,8 @@ TEST_F(HomePageWithTopInset, MeasuresFromTheTopOfThePageInFractionsOfTheRest) {
   expectRect(area(kTruck), {300, 128.04, 250, 85.36}, "truck");
   expectRect(area(kDesk), {100, 38.8, 700, 543.2}, "desk");
   ASSERT_EQ(canvas_.fills.size(), 1u);
-  expectRect(canvas_.fills[0].area, {0, 0, 1000, 800}, "the page keeps its full height");
+  EXPECT_EQ(canvas_.fills[0].area, (ui::PixelRect{0, 0, 1000, 800}))
+      << "the page keeps its full height";
 }
 
 TEST_F(HomePage, OnlyTheTruckAndTheMassTakeTaps) {
@@ -232,3 +233,27 @@ TEST(HomePageImages, ABrokenPictureLeavesTheRestWorking) {
 }
 
 }  // namespace
+
+// What each frame paints, in device pixels: only what looks different from the last frame.
+TEST_F(HomePage, EachFramePaintsOnlyWhatChanged) {
+  const auto painted = [&](double seconds) {
+    return std::vector<ui::PixelRect>(tree_.frame(Seconds{seconds}, canvas_));
+  };
+  using Areas = std::vector<ui::PixelRect>;
+  EXPECT_EQ(painted(0.5), Areas{}) << "nothing moved";
+  tapTruck();
+  EXPECT_EQ(painted(1), Areas{}) << "the motions start here, from where the pictures are";
+  EXPECT_EQ(painted(1 + 1.0 / 60), (Areas{{384, 119, 321, 79}}))
+      << "the truck moved half a pixel, into the next one: its old and new box";
+  EXPECT_EQ(painted(1 + 2.0 / 60), Areas{}) << "still in the same pixel: nothing to paint";
+  tree_.setMetrics({{1000, 600}, 0, 1});
+  EXPECT_EQ(painted(2), (Areas{{0, 0, 1000, 600}})) << "a resize: everything";
+  tree_.repaintAll();
+  EXPECT_EQ(painted(2), (Areas{{0, 0, 1000, 600}})) << "the host lost what it showed";
+  tree_.repaintImage(loader_.ids.at(kDesk));
+  EXPECT_EQ(painted(2), (Areas{{100, 30, 700, 420}})) << "a better copy of the desk";
+  tree_.setMetrics({{0, 600}, 0, 1});
+  EXPECT_EQ(painted(3), Areas{}) << "an empty page";
+  tree_.setMetrics({{1000, 600}, 0, 1});
+  EXPECT_EQ(painted(3), (Areas{{0, 0, 1000, 600}})) << "shown again: everything";
+}

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/surface_bitmap.h"
 #include "picture_fixtures.h"
+#include "raster/bitmap.h"
 
 namespace {
 
@@ -210,7 +212,7 @@ TEST(PictureFile, DecodesUnusualButValidPictures) {
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    const host::DecodedPicture picture = host::decodePicture(testing_support::writePng(c.image));
+    host::DecodedPicture picture = host::decodePicture(testing_support::writePng(c.image));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name << ": a quiet decode";
     ASSERT_TRUE(picture.surface) << c.name << ": " << picture.error;
     ASSERT_EQ(picture.surface->w, static_cast<int>(c.image.width)) << c.name;
@@ -231,17 +233,43 @@ TEST(PictureFile, DecodesUnusualButValidPictures) {
         }
       }
     }
+    // The pixels as the painter takes them: premultiplied, in a browser canvas's order too.
+    for (const auto order : {raster::ChannelOrder::Argb, raster::ChannelOrder::Abgr}) {
+      const raster::Bitmap bitmap = host::toBitmap(
+          host::SurfacePtr(SDL_ConvertSurface(picture.surface.get(), picture.surface->format, 0)),
+          order);
+      ASSERT_EQ(bitmap.size(),
+                (ui::PixelSize{static_cast<int>(c.image.width), static_cast<int>(c.image.height)}))
+          << c.name;
+      for (std::uint32_t y = 0; y < c.image.height; ++y) {
+        for (std::uint32_t x = 0; x < c.image.width; ++x) {
+          const std::uint32_t expected = raster::toPixel(expectedArgb(c.image, x, y), order);
+          const std::uint32_t pixel = bitmap.row(static_cast<int>(y))[x];
+          if (pixel != expected && ++wrong <= 3) {
+            ADD_FAILURE() << c.name << " as a bitmap at " << x << "," << y << ": " << std::hex
+                          << pixel << " instead of " << expected;
+          }
+        }
+      }
+    }
   }
 }
 
 TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
   struct Case {
-    const char* file;
+    std::string file;
     int width;
     int height;
   };
-  for (const Case& c :
-       {Case{"desk.png", 1792, 1008}, Case{"truckL.png", 640, 160}, Case{"massa.png", 256, 128}}) {
+  const Case oneX[] = {{"desk", 896, 504}, {"truckL", 320, 80}, {"massa", 128, 64}};
+  std::vector<Case> cases;
+  for (const char* suffix : {"", "@2x", "@3x"}) {
+    const int scale = *suffix ? suffix[1] - '0' : 1;
+    for (const Case& c : oneX) {
+      cases.push_back({c.file + suffix + ".png", c.width * scale, c.height * scale});
+    }
+  }
+  for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     const host::DecodedPicture picture =
         host::readPictureFile(std::string(PULLEY_SOURCE_ASSETS) + "/" + c.file);

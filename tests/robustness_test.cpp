@@ -73,7 +73,7 @@ class Robustness : public ::testing::Test {
           << when << ": " << tree_.drawn()[i].asset << " at " << tree_.drawn()[i].area.left << ","
           << tree_.drawn()[i].area.top;
     }
-    EXPECT_EQ(canvas_.images.size(), 3u) << when;
+    EXPECT_EQ(tree_.shown().items.size(), 3u) << when;
     EXPECT_FALSE(tree_.needsFrame()) << when << ": at rest it sleeps";
   }
 
@@ -114,7 +114,7 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
       if (i % c.tapsPerFrame != 0) continue;
       frame(now = start + i / 10000.0);
       mostBytes = std::max<std::int64_t>(mostBytes, liveHeapBytes());
-      framesNotOfThree += tree_.drawn().size() != 3 || canvas_.images.size() != 3;
+      framesNotOfThree += tree_.drawn().size() != 3 || tree_.shown().items.size() != 3;
       const Rect truck = area(kTruck);
       const Rect mass = area(kMass);
       outsideTheirPath += truck.left < rest.truck.left || truck.left > moved.truck.left ||
@@ -158,10 +158,9 @@ TEST_F(Robustness, AThousandResizesInOneSecondEndExactlyOnTheFinalLayout) {
   resize(1000, 600);
   frame(1);
   EXPECT_EQ(area(kDesk), sceneAt(1000, 600, true).desk) << "the desk follows at once";
+  EXPECT_EQ(tree_.shown().page, (ui::PixelRect{0, 0, 1000, 600})) << "the background";
   frame(1 + 9);
   expectScene(sceneAt(1000, 600, true), "after the storm");
-  ASSERT_EQ(canvas_.fills.size(), 1u);
-  EXPECT_EQ(canvas_.fills[0].area, (Rect{0, 0, 1000, 600})) << "the background";
 }
 
 TEST_F(Robustness, AResizeBetweenPressAndReleaseStillTapsOnce) {

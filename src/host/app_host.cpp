@@ -3,37 +3,54 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "host/frame_pacer.h"
-#include "host/sdl_canvas.h"
+#include "host/picture_store.h"
 #include "host/sdl_handles.h"
+#include "host/window_pixels.h"
+#include "raster/pixel_canvas.h"
 #include "ui/tree.h"
 
 namespace host {
 namespace {
 
-constexpr int kInitialWidth = 1280;
+constexpr int kInitialWidth = 1280;  // logical pixels
 constexpr int kInitialHeight = 720;
-constexpr double kFallbackRefreshHz = 60;
 
 void setHints() {
-  // Stretched pictures are filtered linearly instead of with blocky nearest-neighbour.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  // Windows: be per-monitor DPI aware and keep window sizes in points, so the window is 1280 x
-  // 720 logical pixels and is drawn sharp at every display scale.
+  // Windows: be per-monitor DPI aware, so nothing is blurred by the system's bitmap scaling.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+  // ...but keep SDL's window coordinates in pixels: its window surface is sized in those
+  // coordinates, so in points it would cover only part of a window at a scale above 100 %.
+  // The display's scale is applied here instead (displayScale).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
   // Mouse clicks must not come back a second time as synthesized touches.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   // A desktop illustration should neither keep the screen awake nor switch the desktop's
   // compositor off (SDL's defaults, meant for games).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // No text is typed here, so Xlib need not read the user's Compose table, which it parses
+  // whole when SDL opens the X input method: two thirds of SDL's start-up.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+// Call once SDL's video is up and before the first window surface is asked for.
+void drawWithoutGpu() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // Where the platform shows a window's pixels with plain drawing calls (X11 shared memory, a
+  // GDI blit), SDL would still put a GPU renderer in between by default; that costs a driver's
+  // start-up and tens of megabytes for pixels that are painted in memory anyway. Elsewhere
+  // (Wayland, say) that renderer is the only way, so it stays. SDL_FRAMEBUFFER_ACCELERATION=1
+  // in the environment still forces it.
+  if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0)) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
 }
 
 std::string assetRoot() {
@@ -66,24 +83,31 @@ double refreshRate(SDL_Window& window) {
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
     return mode.refresh_rate;
   }
-  return kFallbackRefreshHz;
+  return 0;
 }
 
-RendererPtr createRenderer(SDL_Window& window) {
-  if (SDL_Renderer* renderer =
-          SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
-    return RendererPtr(renderer);
+// How many pixels the platform wants per logical pixel beyond SDL's window coordinates: the
+// display's scale on Windows, where those coordinates are pixels (see setHints); elsewhere SDL
+// applies any scale itself.
+double displayScale(int display) {
+#ifdef _WIN32
+  float dpi = 0;
+  if (display >= 0 && SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) == 0 && dpi > 0) {
+    return dpi / 96.0;
   }
-  return RendererPtr(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
+#else
+  (void)display;
+#endif
+  return 1;
 }
 
 class Host {
  public:
-  Host(SDL_Window& window, SDL_Renderer& renderer, ui::Shell shell)
+  Host(SDL_Window& window, WindowPixels& pixels, raster::ChannelOrder order, ui::Shell shell)
       : window_(window),
-        renderer_(renderer),
-        canvas_(renderer, assetRoot()),
-        tree_(std::move(shell), canvas_, std::cerr),
+        pixels_(pixels),
+        pictures_(assetRoot(), order, std::cerr),
+        tree_(std::move(shell), pictures_, std::cerr),
         pacer_(refreshRate(window)) {
     readMetrics();
     SDL_AddEventWatch(&Host::watch, this);
@@ -93,13 +117,11 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   int run() {
-    // The window stays hidden until its first frame is drawn, so nothing blank flashes up.
+    // The first frame is painted before the window is shown, so no blank window flashes up;
+    // showing it puts those pixels on the screen.
     drawFrame();
-    const long drawnBeforeShowing = framesDrawn_;
     SDL_ShowWindow(&window_);
-    // Showing the window usually draws it already, from the event watch; a second frame at once
-    // would show the same page again at the cost of a whole frame.
-    if (framesDrawn_ == drawnBeforeShowing) drawFrame();
+    showAll();
     while (!quit_) {
       waitForWork();
       if (!quit_ && canDraw() && tree_.needsFrame() &&
@@ -129,20 +151,24 @@ class Host {
     while (!quit_ && SDL_PollEvent(&event)) handle(event);
   }
 
+  ui::Point logical(double x, double y) const { return {x / scale_, y / scale_}; }
+
   void handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
         quit_ = true;
         break;
+      case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        canvas_.reloadTextures();
+        // Where SDL shows the surface through a GPU texture, that texture's pixels are gone.
+        tree_.repaintAll();
+        showAll_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         // Touches arrive as finger events; their mouse copies would count them twice.
         if (event.button.which == SDL_TOUCH_MOUSEID) break;
-        const ui::Point at{static_cast<double>(event.button.x),
-                           static_cast<double>(event.button.y)};
+        const ui::Point at = logical(event.button.x, event.button.y);
         if (event.type == SDL_MOUSEBUTTONDOWN) {
           tree_.pointerDown(kMouse, at, buttonOf(event.button.button));
         } else if (event.button.button == SDL_BUTTON_LEFT) {
@@ -152,8 +178,7 @@ class Host {
       }
       case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID || !event.motion.state) break;
-        tree_.pointerMove(
-            kMouse, {static_cast<double>(event.motion.x), static_cast<double>(event.motion.y)});
+        tree_.pointerMove(kMouse, logical(event.motion.x, event.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP:
@@ -190,13 +215,21 @@ class Host {
       case SDL_WINDOWEVENT_MINIMIZED:
         host.minimized_ = true;
         break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        host.pacer_.setRefreshRate(refreshRate(host.window_));
+        host.readMetrics();
+        if (host.canDraw()) host.drawFrame();
+        break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
       case SDL_WINDOWEVENT_SHOWN:
         host.minimized_ = false;
         [[fallthrough]];
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_EXPOSED:
+        // The screen lost what the window showed; the surface still holds it.
+        host.showAll_ = true;
+        [[fallthrough]];
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
         host.readMetrics();
         if (host.canDraw()) host.drawFrame();
         break;
@@ -210,43 +243,56 @@ class Host {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(&window_, &width, &height);
-    int pixelWidth = 0;
-    int pixelHeight = 0;
-    if (SDL_GetRendererOutputSize(&renderer_, &pixelWidth, &pixelHeight) != 0) {
-      pixelWidth = width;
-      pixelHeight = height;
+    scale_ = displayScale(SDL_GetWindowDisplayIndex(&window_));
+    const ui::Size size{width / scale_, height / scale_};
+    // The ratio the surface really has, whatever scaled what.
+    double ratio = scale_;
+    if (const auto frame = pixels_.acquire(); frame && size.width > 0) {
+      ratio = frame->pixels.width / size.width;
     }
-    const double scaleX = width > 0 ? static_cast<double>(pixelWidth) / width : 1.0;
-    const double scaleY = height > 0 ? static_cast<double>(pixelHeight) / height : 1.0;
-    canvas_.setScale(scaleX, scaleY);
-    tree_.setMetrics({{static_cast<double>(width), static_cast<double>(height)}, 0, scaleX});
+    tree_.setMetrics({size, 0, ratio});
+    pictures_.setPixelRatio(ratio);
+  }
+
+  void showAll() {
+    pixels_.presentAll();
+    showAll_ = false;
   }
 
   void drawFrame() {
     // A present may pump window messages on some platforms, which would call back into here.
     if (drawing_) return;
     drawing_ = true;
-    const ui::Seconds now = clockNow();
-    canvas_.clear(tree_.theme().pageBackground);
-    tree_.frame(now, canvas_);
-    const ui::Seconds beforePresent = clockNow();
-    SDL_RenderPresent(&renderer_);
-    pacer_.frameDrawn(now, clockNow() - beforePresent);
-    ++framesDrawn_;
+    if (const auto frame = pixels_.acquire()) {
+      if (frame->fresh) {
+        tree_.repaintAll();
+        showAll_ = true;
+      }
+      raster::PixelCanvas canvas(frame->pixels, frame->order, pictures_);
+      const ui::Seconds now = clockNow();
+      const std::vector<ui::PixelRect>& painted = tree_.frame(now, canvas);
+      if (showAll_) {
+        showAll();
+      } else {
+        pixels_.present(painted);
+      }
+      pacer_.frameDrawn(now);
+    }
     drawing_ = false;
   }
 
   static constexpr ui::PointerId kMouse{-1, 0};
 
   SDL_Window& window_;
-  SDL_Renderer& renderer_;
-  SdlCanvas canvas_;
+  WindowPixels& pixels_;
+  PictureStore pictures_;
   ui::Tree tree_;
   FramePacer pacer_;
+  double scale_ = 1;
   bool minimized_ = false;
   bool quit_ = false;
   bool drawing_ = false;
-  long framesDrawn_ = 0;
+  bool showAll_ = false;
 };
 
 // Brings SDL and its PNG decoder up, and down again when the run ends.
@@ -255,7 +301,7 @@ class SdlSession {
   SdlSession() {
     SDL_SetMainReady();
     setHints();
-    ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
     if (ok_) IMG_Init(IMG_INIT_PNG);
   }
   ~SdlSession() {
@@ -281,13 +327,18 @@ int fail(const char* what) {
 int runApplication(ui::Shell shell) {
   SdlSession session;
   if (!session.ok()) return fail("cannot open the display");
-  const WindowPtr window(SDL_CreateWindow(
-      shell.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kInitialWidth,
-      kInitialHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  drawWithoutGpu();
+  const double scale = displayScale(0);
+  const WindowPtr window(
+      SDL_CreateWindow(shell.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       static_cast<int>(std::lround(kInitialWidth * scale)),
+                       static_cast<int>(std::lround(kInitialHeight * scale)),
+                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return fail("cannot create the window");
-  const RendererPtr renderer = createRenderer(*window);
-  if (!renderer) return fail("cannot draw in the window");
-  Host host(*window, *renderer, std::move(shell));
+  WindowPixels pixels(*window);
+  const auto first = pixels.acquire();
+  if (!first) return fail("cannot draw in the window");
+  Host host(*window, pixels, first->order, std::move(shell));
   return host.run();
 }
 

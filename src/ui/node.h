@@ -42,8 +42,11 @@ struct Picture {
   std::string asset;
 };
 
+// What a node is; a retained element keeps the same kinds.
+using NodeKind = std::variant<Layers, MarginBox, Placed, TapTarget, Picture>;
+
 struct Node {
-  std::variant<Layers, MarginBox, Placed, TapTarget, Picture> kind;
+  NodeKind kind;
   std::vector<Node> children;
 };
 

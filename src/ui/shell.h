@@ -1,19 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/color.h"
 #include "ui/component.h"
 
 // The application's shell: the settings that hold for the whole window, and its one page.
 
 namespace ui {
-
-using Color = std::uint32_t;  // 0xAARRGGBB
 
 struct Theme {
   Color pageBackground = 0xFFFFFFFF;

@@ -9,7 +9,7 @@ namespace ui {
 // The retained counterpart of a Node: the latest description plus, for a placed child, its
 // motion, which outlives the descriptions that feed it.
 struct Tree::Element {
-  std::variant<Layers, MarginBox, Placed, TapTarget, Picture> kind;
+  NodeKind kind;
   std::optional<Motion> motion;
   std::vector<Element> children;
 };
@@ -20,6 +20,9 @@ template <class... Cases>
 struct Overloaded : Cases... {
   using Cases::operator()...;
 };
+// Older compilers (clang 14) do not deduce an aggregate's template arguments by themselves.
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 using Element = Tree::Element;
 
@@ -80,18 +83,55 @@ void Tree::setAppearance(Appearance appearance) {
 }
 
 bool Tree::needsFrame() const {
-  return repaintWanted_ || moving_ || (page_ && page_->rebuildWanted_);
+  return repaintWanted_ || !imagesToRepaint_.empty() || moving_ || (page_ && page_->rebuildWanted_);
 }
 
-void Tree::frame(Seconds now, Canvas& canvas) {
+void Tree::repaintAll() {
+  repaintWanted_ = true;
+}
+
+void Tree::repaintImage(ImageId image) {
+  imagesToRepaint_.push_back(image);
+}
+
+const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   if (page_ && page_->rebuildWanted_) rebuild(now);
-  repaintWanted_ = false;
   moving_ = false;
   drawn_.clear();
   tapRegions_.clear();
-  if (!root_ || !body_ || isEmpty(metrics_.size)) return;
+  painted_.clear();
+  if (!root_ || !body_ || isEmpty(metrics_.size)) {
+    // Nothing is shown, so the next page that can be shown is painted whole.
+    shown_ = {};
+    repaintWanted_ = false;
+    imagesToRepaint_.clear();
+    return painted_;
+  }
   layOut(*root_, Rect{0, 0, body_->width, body_->height}, now);
-  paint(canvas);
+  DisplayList next = displayList();
+  // Assigned, not replaced, so the list keeps its room from frame to frame.
+  if (repaintWanted_) {
+    painted_.assign(1, next.page);
+  } else {
+    const std::vector<PixelRect> damage = damageBetween(shown_, next);
+    painted_.assign(damage.begin(), damage.end());
+    if (!imagesToRepaint_.empty()) {
+      for (const DisplayItem& item : next.items) {
+        if (std::find(imagesToRepaint_.begin(), imagesToRepaint_.end(), item.image) !=
+            imagesToRepaint_.end()) {
+          painted_.push_back(intersection(item.box, next.page));
+        }
+      }
+      std::erase_if(painted_, [](PixelRect area) { return area.empty(); });
+      const std::vector<PixelRect> areas = joined(painted_);
+      painted_.assign(areas.begin(), areas.end());
+    }
+  }
+  repaintWanted_ = false;
+  imagesToRepaint_.clear();
+  for (PixelRect area : painted_) paintArea(next, area, canvas);
+  shown_ = std::move(next);
+  return painted_;
 }
 
 void Tree::rebuild(Seconds now) {
@@ -133,12 +173,19 @@ void Tree::layOut(Element& element, Rect area, Seconds now) {
              element.kind);
 }
 
-void Tree::paint(Canvas& canvas) {
-  canvas.fill({0, 0, metrics_.size.width, metrics_.size.height}, theme().pageBackground);
+DisplayList Tree::displayList() {
+  const double ratio = metrics_.pixelRatio;
+  DisplayList list{toPixels({0, 0, metrics_.size.width, metrics_.size.height}, ratio),
+                   theme().pageBackground,
+                   {}};
+  list.items.reserve(drawn_.size());
   for (const DrawnPicture& picture : drawn_) {
     // A picture that cannot be loaded leaves its area showing the background.
-    if (const auto image = images_.get(picture.asset)) canvas.drawImage(*image, picture.area);
+    if (const auto image = images_.get(picture.asset)) {
+      list.items.push_back({*image, toPixels(picture.area, ratio)});
+    }
   }
+  return list;
 }
 
 void Tree::pointerDown(PointerId pointer, Point at, Button button) {

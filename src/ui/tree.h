@@ -11,6 +11,7 @@
 
 #include "ui/canvas.h"
 #include "ui/component.h"
+#include "ui/display_list.h"
 #include "ui/images.h"
 #include "ui/motion.h"
 #include "ui/shell.h"
@@ -31,8 +32,9 @@ inline constexpr double kTapSlop = 18;
 
 // The live side of a shell: owns its page component and, between builds, what must persist
 // (each moving child's motion). Each frame rebuilds the page if asked to, matches the new
-// description against the previous one, lays it out at the frame's time and paints it.
-// No platform code: the host feeds it time, metrics and pointers and gives it a canvas.
+// description against the previous one, lays it out at the frame's time and paints what looks
+// different from the last frame it painted. No platform code: the host feeds it time, metrics
+// and pointers and gives it a canvas.
 class Tree {
  public:
   Tree(Shell shell, ImageLoader& loader, std::ostream& reports);
@@ -51,8 +53,15 @@ class Tree {
   // frame; when false, the host may sleep until the next event.
   bool needsFrame() const;
 
-  // One frame at time `now`: rebuild if asked, advance motions, lay out, paint.
-  void frame(Seconds now, Canvas& canvas);
+  // One frame at time `now`: rebuild if asked, advance motions, lay out, and paint the areas
+  // that look different from the last painted frame. Returns those areas, in device pixels
+  // (empty when nothing visible changed, as when a motion moved by less than a pixel).
+  const std::vector<PixelRect>& frame(Seconds now, Canvas& canvas);
+
+  // The next frame paints the whole page, as when the host lost what it showed.
+  void repaintAll();
+  // The next frame paints wherever `image` is shown, as when the host has a better copy of it.
+  void repaintImage(ImageId image);
 
   // Pointer input in logical pixels. Only the primary button taps; a tap needs the pointer to
   // go down on a tap target and come up within kTapSlop of where it went down. Its handler runs
@@ -68,6 +77,8 @@ class Tree {
     Rect area;
   };
   const std::vector<DrawnPicture>& drawn() const { return drawn_; }
+  // What the last frame shows, in device pixels: the pictures that could be loaded.
+  const DisplayList& shown() const { return shown_; }
 
   struct Element;
 
@@ -84,7 +95,7 @@ class Tree {
 
   void rebuild(Seconds now);
   void layOut(Element& element, Rect area, Seconds now);
-  void paint(Canvas& canvas);
+  DisplayList displayList();
 
   Shell shell_;
   ImageCache images_;
@@ -94,8 +105,11 @@ class Tree {
   std::optional<Size> body_;
   std::unique_ptr<Element> root_;
   bool repaintWanted_ = true;
+  std::vector<ImageId> imagesToRepaint_;
   bool moving_ = false;
   std::vector<DrawnPicture> drawn_;
+  DisplayList shown_;
+  std::vector<PixelRect> painted_;
   std::vector<TapRegion> tapRegions_;
   std::vector<PressedPointer> pressed_;
 };

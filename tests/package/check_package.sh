@@ -51,15 +51,15 @@ apt-get install --simulate --no-install-recommends "$deb" </dev/null >"$work/apt
     fail "apt cannot install the DEB: $(tail -n 5 "$work/apt.log")"
 step "the DEB depends on $depends, and apt can satisfy that"
 
-# --- the same files in both packages, where a Linux desktop looks for them
-expected="bin/pulley
+# --- the same files in both packages, where a Linux desktop looks for them: every picture of
+# the source tree's assets/, in all its variants
+pictures="$(cd "$here/../../assets" && find . -name '*.png' | sed 's|^\./|share/pulley/assets/|')"
+expected="$(LC_ALL=C sort <<<"bin/pulley
 share/applications/pulley.desktop
 share/icons/hicolor/256x256/apps/pulley.png
 share/icons/hicolor/48x48/apps/pulley.png
 share/icons/hicolor/scalable/apps/pulley.svg
-share/pulley/assets/desk.png
-share/pulley/assets/massa.png
-share/pulley/assets/truckL.png"
+$pictures")"
 deb_files="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)"
 [[ $deb_files == "$expected" ]] || fail "the DEB installs under /usr:
 $deb_files

@@ -54,7 +54,9 @@ trap cleanup EXIT
 cmake -E chdir "$work" cmake -E tar xf "$zip" || fail "cannot unpack $zip"
 folder="$(basename "$zip" .zip)"
 app_dir="$work/$folder"
-expected="assets/desk.png assets/massa.png assets/truckL.png licenses/SDL2.txt licenses/SDL2_image.txt pulley.exe SDL2.dll SDL2_image.dll"
+expected="$( (cd "$here/../../assets" && find . -name '*.png' | sed 's|^\./|assets/|'
+    printf '%s\n' licenses/SDL2.txt licenses/SDL2_image.txt pulley.exe SDL2.dll SDL2_image.dll) |
+    LC_ALL=C sort -f | paste -sd' ')"
 contents="$(cd "$app_dir" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort -f | paste -sd' ')" ||
     fail "$zip does not unpack into a folder $folder/"
 [[ $contents == "$expected" ]] ||

@@ -1,0 +1,63 @@
+#include "host/surface_bitmap.h"
+
+#include <memory>
+#include <optional>
+
+namespace host {
+namespace {
+
+// Where a 32-bit surface format keeps each channel, as shifts.
+struct Layout {
+  int red;
+  int green;
+  int blue;
+  int alpha;
+};
+
+std::optional<Layout> layoutOf(Uint32 format) {
+  switch (format) {
+    case SDL_PIXELFORMAT_ARGB8888:
+      return Layout{16, 8, 0, 24};
+    case SDL_PIXELFORMAT_ABGR8888:
+      return Layout{0, 8, 16, 24};
+    case SDL_PIXELFORMAT_RGBA8888:
+      return Layout{24, 16, 8, 0};
+    case SDL_PIXELFORMAT_BGRA8888:
+      return Layout{8, 16, 24, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+raster::Bitmap toBitmap(SurfacePtr surface, raster::ChannelOrder order) {
+  if (!surface) return {};
+  std::optional<Layout> layout = layoutOf(surface->format->format);
+  if (!layout) {
+    // Grey, palette and opaque pictures: SDL widens them to 32 bits first.
+    surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!surface) return {};
+    layout = layoutOf(surface->format->format);
+  }
+  const Layout in = *layout;
+  const int redShift = order == raster::ChannelOrder::Argb ? 16 : 0;
+  const int blueShift = 16 - redShift;
+  const int stride = surface->pitch / 4;
+  auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+  for (int y = 0; y < surface->h; ++y) {
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < surface->w; ++x) {
+      const std::uint32_t pixel = row[x];
+      const std::uint32_t alpha = pixel >> in.alpha & 0xFF;
+      const auto scaled = [&](int shift) { return ((pixel >> shift & 0xFF) * alpha + 127) / 255; };
+      row[x] = alpha << 24 | scaled(in.red) << redShift | scaled(in.green) << 8 |
+               scaled(in.blue) << blueShift;
+    }
+  }
+  const ui::PixelSize size{surface->w, surface->h};
+  std::shared_ptr<SDL_Surface> owner(surface.release(), SurfaceDeleter{});
+  return raster::Bitmap(size, stride, pixels, std::move(owner));
+}
+
+}  // namespace host

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/draw.h"
+#include "raster/resample.h"
+#include "raster/sprite.h"
+
+namespace {
+
+using raster::Bitmap;
+using raster::PixelView;
+using raster::Sprite;
+using ui::PixelRect;
+
+// Pixels in memory of a given size, all set to one value at first.
+struct Canvas {
+  Canvas(int width, int height, std::uint32_t pixel)
+      : pixels(static_cast<std::size_t>(width * height), pixel),
+        view{pixels.data(), width, height, width} {}
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y * view.stride + x)];
+  }
+  std::vector<std::uint32_t> pixels;
+  PixelView view;
+};
+
+Bitmap bitmapOf(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  Bitmap bitmap({width, height});
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      bitmap.row(y)[x] = pixels[static_cast<std::size_t>(y * width + x)];
+  }
+  return bitmap;
+}
+
+TEST(Raster, PremultipliedOver) {
+  struct Case {
+    const char* name;
+    std::uint32_t source;
+    std::uint32_t target;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {"opaque covers", 0xFF102030, 0xFFFFFFFF, 0xFF102030},
+      {"transparent leaves", 0x00000000, 0xFF405060, 0xFF405060},
+      {"half black on white", 0x80000000, 0xFFFFFFFF, 0xFF7F7F7F},
+      {"half red on blue", 0x80800000, 0xFF0000FF, 0xFF80007F},
+      {"on a transparent target", 0x40102030, 0x00000000, 0x40102030},
+      {"over half-covered", 0x80400000, 0x80004000, 0xC0402000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(raster::over(c.source, c.target), c.expected) << c.name;
+  }
+}
+
+TEST(Raster, ColoursArePremultipliedInTheSurfacesOrder) {
+  EXPECT_EQ(raster::toPixel(0xFF112233, raster::ChannelOrder::Argb), 0xFF112233u);
+  EXPECT_EQ(raster::toPixel(0xFF112233, raster::ChannelOrder::Abgr), 0xFF332211u);
+  EXPECT_EQ(raster::toPixel(0x80FF8000, raster::ChannelOrder::Argb), 0x80804000u);
+  EXPECT_EQ(raster::toPixel(0x00FFFFFF, raster::ChannelOrder::Argb), 0x00000000u);
+}
+
+TEST(Raster, FillsOnlyTheAreaInsideTheTarget) {
+  Canvas canvas(4, 3, 0);
+  raster::fill(canvas.view, {-2, 1, 4, 5}, 7);
+  const std::vector<std::uint32_t> expected = {0, 0, 0, 0,  //
+                                               7, 7, 0, 0,  //
+                                               7, 7, 0, 0};
+  EXPECT_EQ(canvas.pixels, expected);
+}
+
+TEST(Raster, ASpriteKnowsWhereItIsOpaqueAndWhereItBlends) {
+  const Sprite sprite(bitmapOf(6, 1, {0, 0xFF000001, 0xFF000002, 0x80000000, 0, 0xFF000003}));
+  const auto runs = sprite.runs(0);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ((std::vector<int>{runs[0].start, runs[0].length, runs[0].opaque}),
+            (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ((std::vector<int>{runs[1].start, runs[1].length, runs[1].opaque}),
+            (std::vector<int>{3, 1, 0}));
+  EXPECT_EQ((std::vector<int>{runs[2].start, runs[2].length, runs[2].opaque}),
+            (std::vector<int>{5, 1, 1}));
+}
+
+TEST(Raster, DrawsASpriteOverTheTargetOnlyInsideTheClip) {
+  // 3 x 2: an opaque run, a blended pixel and a transparent one; then a row the other way.
+  const Sprite sprite(bitmapOf(3, 2,
+                               {0xFF0000FF, 0x80000080, 0x00000000,  //
+                                0x00000000, 0x80000080, 0xFF0000FF}));
+  struct Case {
+    const char* name;
+    int left;
+    int top;
+    PixelRect clip;
+    std::vector<std::uint32_t> expected;  // 5 x 3, white at first
+  };
+  constexpr std::uint32_t W = 0xFFFFFFFF;
+  constexpr std::uint32_t B = 0xFF0000FF;
+  constexpr std::uint32_t H = 0xFF7F7FFF;  // half blue over white
+  const Case cases[] = {
+      {"whole", 1, 1, {0, 0, 5, 3}, {W, W, W, W, W, W, B, H, W, W, W, W, H, B, W}},
+      {"clipped to one column", 1, 1, {2, 0, 1, 3}, {W, W, W, W, W, W, W, H, W, W, W, W, H, W, W}},
+      {"partly off the target", -1, 2, {0, 0, 5, 3}, {W, W, W, W, W, W, W, W, W, W, H, W, W, W, W}},
+      {"off the target entirely",
+       5,
+       0,
+       {0, 0, 5, 3},
+       {W, W, W, W, W, W, W, W, W, W, W, W, W, W, W}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(5, 3, W);
+    raster::draw(canvas.view, sprite, c.left, c.top, c.clip);
+    EXPECT_EQ(canvas.pixels, c.expected) << c.name;
+  }
+}
+
+TEST(Raster, ResamplingKeepsFlatColourFlatAtAnySize) {
+  const Bitmap source = bitmapOf(3, 2, std::vector<std::uint32_t>(6, 0xFF336699));
+  for (const ui::PixelSize size :
+       {ui::PixelSize{1, 1}, ui::PixelSize{2, 5}, ui::PixelSize{40, 17}, ui::PixelSize{3, 2}}) {
+    const Bitmap scaled = raster::resample(source, size);
+    ASSERT_EQ(scaled.size(), size);
+    int wrong = 0;
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) wrong += scaled.row(y)[x] != 0xFF336699;
+    }
+    EXPECT_EQ(wrong, 0) << size.width << " x " << size.height;
+  }
+}
+
+TEST(Raster, ShrinkingAveragesEverySourcePixel) {
+  // Stripes one pixel wide: a filter that only sampled would keep one colour of the two.
+  std::vector<std::uint32_t> stripes;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) stripes.push_back(x % 2 ? 0xFFFFFFFF : 0xFF000000);
+  }
+  const Bitmap scaled = raster::resample(bitmapOf(8, 8, stripes), {4, 4});
+  for (int x = 1; x < 3; ++x) {  // the edge columns lean to their edge pixel
+    const std::uint32_t grey = scaled.row(2)[x] & 0xFF;
+    EXPECT_NEAR(static_cast<int>(grey), 128, 2) << "column " << x;
+  }
+}
+
+TEST(Raster, ResamplingAtTransparentEdgesLeavesNoDarkFringe) {
+  // Opaque red beside transparent black: blended straight, the edge would turn dark red.
+  const Bitmap scaled = raster::resample(bitmapOf(2, 1, {0xFFFF0000, 0x00000000}), {7, 1});
+  for (int x = 0; x < 7; ++x) {
+    const std::uint32_t pixel = scaled.row(0)[x];
+    const std::uint32_t alpha = pixel >> 24;
+    const std::uint32_t red = pixel >> 16 & 0xFF;
+    EXPECT_EQ(red, alpha) << "x = " << x << ": premultiplied red stays as strong as its cover";
+    EXPECT_EQ(pixel & 0xFFFF, 0u) << "x = " << x;
+  }
+}
+
+TEST(Raster, ResamplingToTheSameSizeSharesThePixels) {
+  const Bitmap source = bitmapOf(2, 2, {1, 2, 3, 4});
+  EXPECT_EQ(raster::resample(source, {2, 2}).row(0), source.row(0));
+  EXPECT_TRUE(raster::resample(source, {0, 3}).empty());
+}
+
+}  // namespace

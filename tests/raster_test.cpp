@@ -119,7 +119,7 @@ TEST(Raster, ResamplingKeepsFlatColourFlatAtAnySize) {
   const Bitmap source = bitmapOf(3, 2, std::vector<std::uint32_t>(6, 0xFF336699));
   for (const ui::PixelSize size :
        {ui::PixelSize{1, 1}, ui::PixelSize{2, 5}, ui::PixelSize{40, 17}, ui::PixelSize{3, 2}}) {
-    const Bitmap scaled = raster::resample(source, size);
+    const Bitmap scaled = raster::resample(Sprite(source), size).bitmap();
     ASSERT_EQ(scaled.size(), size);
     int wrong = 0;
     for (int y = 0; y < size.height; ++y) {
@@ -135,7 +135,7 @@ TEST(Raster, ShrinkingAveragesEverySourcePixel) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) stripes.push_back(x % 2 ? 0xFFFFFFFF : 0xFF000000);
   }
-  const Bitmap scaled = raster::resample(bitmapOf(8, 8, stripes), {4, 4});
+  const Bitmap scaled = raster::resample(Sprite(bitmapOf(8, 8, stripes)), {4, 4}).bitmap();
   for (int x = 1; x < 3; ++x) {  // the edge columns lean to their edge pixel
     const std::uint32_t grey = scaled.row(2)[x] & 0xFF;
     EXPECT_NEAR(static_cast<int>(grey), 128, 2) << "column " << x;
@@ -144,7 +144,8 @@ TEST(Raster, ShrinkingAveragesEverySourcePixel) {
 
 TEST(Raster, ResamplingAtTransparentEdgesLeavesNoDarkFringe) {
   // Opaque red beside transparent black: blended straight, the edge would turn dark red.
-  const Bitmap scaled = raster::resample(bitmapOf(2, 1, {0xFFFF0000, 0x00000000}), {7, 1});
+  const Bitmap scaled =
+      raster::resample(Sprite(bitmapOf(2, 1, {0xFFFF0000, 0x00000000})), {7, 1}).bitmap();
   for (int x = 0; x < 7; ++x) {
     const std::uint32_t pixel = scaled.row(0)[x];
     const std::uint32_t alpha = pixel >> 24;
@@ -155,9 +156,62 @@ TEST(Raster, ResamplingAtTransparentEdgesLeavesNoDarkFringe) {
 }
 
 TEST(Raster, ResamplingToTheSameSizeSharesThePixels) {
-  const Bitmap source = bitmapOf(2, 2, {1, 2, 3, 4});
-  EXPECT_EQ(raster::resample(source, {2, 2}).row(0), source.row(0));
-  EXPECT_TRUE(raster::resample(source, {0, 3}).empty());
+  const Sprite source(bitmapOf(2, 2, {1, 2, 3, 4}));
+  EXPECT_EQ(raster::resample(source, {2, 2}).bitmap().row(0), source.bitmap().row(0));
+  EXPECT_TRUE(raster::resample(source, {0, 3}).bitmap().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Raster, AScaledSpriteKnowsItsRunsAsAFullScanWould) {
+  // A drawing in empty space: an opaque block with soft edges and a hole.
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const bool inside = x >= 3 && x < 13 && y >= 2 && y < 10 && !(x == 8 && y == 5);
+      pixels.push_back(inside ? 0xFF402010 : 0);
+    }
+  }
+  const Sprite source(bitmapOf(16, 12, pixels));
+  for (const ui::PixelSize size :
+       {ui::PixelSize{7, 5}, ui::PixelSize{16, 13}, ui::PixelSize{33, 20}}) {
+    const Sprite scaled = raster::resample(source, size);
+    const Sprite scanned(scaled.bitmap());
+    for (int y = 0; y < size.height; ++y) {
+      const auto a = scaled.runs(y);
+      const auto b = scanned.runs(y);
+      ASSERT_EQ(a.size(), b.size()) << size.width << " x " << size.height << ", row " << y;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].start, b[i].start);
+        EXPECT_EQ(a[i].length, b[i].length);
+        EXPECT_EQ(a[i].opaque, b[i].opaque);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Raster, ScalingAgainReusesMemoryButNeverTheSources) {
+  const Sprite source(bitmapOf(4, 2,
+                               {0, 0xFF0000FF, 0xFF0000FF, 0,  //
+                                0, 0xFF0000FF, 0xFF0000FF, 0}));
+  Sprite scaled = raster::resample(source, {4, 2});  // the source itself
+  scaled = raster::resample(source, {8, 4}, std::move(scaled));
+  EXPECT_EQ(source.bitmap().row(0)[1], 0xFF0000FFu) << "the source is left as it was";
+  const std::uint32_t* memory = scaled.bitmap().row(0);
+  scaled = raster::resample(source, {6, 3}, std::move(scaled));
+  EXPECT_EQ(scaled.bitmap().row(0), memory) << "smaller: the same memory";
+  const Sprite fresh = raster::resample(source, {6, 3});
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_EQ(scaled.bitmap().row(y)[x], fresh.bitmap().row(y)[x]) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

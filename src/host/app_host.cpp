@@ -335,10 +335,10 @@ int runApplication(ui::Shell shell) {
                        static_cast<int>(std::lround(kInitialHeight * scale)),
                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return fail("cannot create the window");
-  WindowPixels pixels(*window);
-  const auto first = pixels.acquire();
+  const std::unique_ptr<WindowPixels> pixels = windowPixelsOf(*window);
+  const auto first = pixels->acquire();
   if (!first) return fail("cannot draw in the window");
-  Host host(*window, pixels, first->order, std::move(shell));
+  Host host(*window, *pixels, first->order, std::move(shell));
   return host.run();
 }
 

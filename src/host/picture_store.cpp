@@ -13,35 +13,45 @@ namespace host {
 PictureStore::PictureStore(std::string assetRoot, raster::ChannelOrder order, std::ostream& reports)
     : assetRoot_(std::move(assetRoot)), order_(order), reports_(reports) {}
 
-bool PictureStore::decodeFirstOf(Picture& picture, const std::vector<int>& order,
-                                 std::string& why) {
-  for (int scale : order) {
+raster::Sprite PictureStore::decode(const std::string& asset, int scale, std::string& why) const {
+  DecodedPicture decoded = readPictureFile(assetRoot_ + variantPath(asset, scale));
+  raster::Bitmap bitmap = toBitmap(std::move(decoded.surface), order_);
+  if (bitmap.empty()) {
+    why = decoded.error.empty() ? "cannot convert its pixels" : decoded.error;
+    return {};
+  }
+  return raster::Sprite(std::move(bitmap));
+}
+
+bool PictureStore::decodeFirstOf(Picture& picture, const std::vector<int>& scales,
+                                 std::string& why) const {
+  for (int scale : scales) {
+    if (scale == picture.scale && !picture.source.bitmap().empty()) return true;
     if (std::find(picture.failed.begin(), picture.failed.end(), scale) != picture.failed.end()) {
       continue;
     }
-    DecodedPicture decoded = readPictureFile(assetRoot_ + variantPath(picture.asset, scale));
-    raster::Bitmap bitmap = toBitmap(std::move(decoded.surface), order_);
-    if (!bitmap.empty()) {
-      if (!why.empty()) {
-        reports_ << "picture " << variantPath(picture.asset, order.front()) << ": " << why
-                 << "; drawn from " << variantPath(picture.asset, scale) << " instead\n";
-        why.clear();
-      }
+    std::string reason;
+    raster::Sprite decoded = decode(picture.asset, scale, reason);
+    if (!decoded.bitmap().empty()) {
       picture.scale = scale;
-      picture.source = std::move(bitmap);
+      picture.source = std::move(decoded);
       return true;
     }
     picture.failed.push_back(scale);
-    if (why.empty()) why = decoded.error.empty() ? "cannot convert its pixels" : decoded.error;
+    if (scale == scales.front()) why = reason;
   }
   return false;
 }
 
 ui::ImageLoad PictureStore::load(const std::string& asset) {
-  Picture picture{asset, 1, {}, {}, {}};
+  Picture picture;
+  picture.asset = asset;
+  const std::vector<int> scales = variantsToTry(variantForRatio(pixelRatio_));
   std::string why;
-  if (!decodeFirstOf(picture, variantsToTry(variantForRatio(pixelRatio_)), why)) {
-    return {std::nullopt, why};
+  if (!decodeFirstOf(picture, scales, why)) return {std::nullopt, why};
+  if (!why.empty()) {
+    reports_ << "picture " << variantPath(asset, scales.front()) << ": " << why << "; drawn from "
+             << variantPath(asset, picture.scale) << " instead\n";
   }
   pictures_.push_back(std::move(picture));
   return {static_cast<ui::ImageId>(pictures_.size() - 1), {}};
@@ -51,32 +61,31 @@ const raster::Sprite* PictureStore::spriteFor(ui::ImageId image, ui::PixelSize s
   if (image >= pictures_.size()) return nullptr;
   Picture& picture = pictures_[image];
   if (picture.sprite.size() == size && !picture.sprite.bitmap().empty()) return &picture.sprite;
-  const ui::PixelSize oneX{picture.source.width() / picture.scale,
-                           picture.source.height() / picture.scale};
+
+  const ui::PixelSize oneX{picture.source.size().width / picture.scale,
+                           picture.source.size().height / picture.scale};
   const int wanted = variantFor(size, oneX);
-  // The variant that fits, else the next best (variantsToTry); the one in hand is as good as
-  // any that follows it there.
+  // The variant that fits, else the next best; the one in hand is as good as any after it.
+  std::vector<int> scales = variantsToTry(wanted);
+  scales.erase(std::find(scales.begin(), scales.end(), picture.scale), scales.end());
+  scales.push_back(picture.scale);
   std::string why;
-  for (int scale : variantsToTry(wanted)) {
-    if (scale == picture.scale) break;
-    if (std::find(picture.failed.begin(), picture.failed.end(), scale) != picture.failed.end()) {
-      continue;
-    }
-    Picture other{picture.asset, scale, {}, {}, {}};
-    std::string reason;
-    if (decodeFirstOf(other, {scale}, reason)) {
-      picture.scale = scale;
-      picture.source = std::move(other.source);
-      break;
-    }
-    picture.failed.push_back(scale);
-    if (scale == wanted) why = reason;
-  }
+  decodeFirstOf(picture, scales, why);
   if (!why.empty()) {
     reports_ << "picture " << variantPath(picture.asset, wanted) << ": " << why << "; drawn from "
              << variantPath(picture.asset, picture.scale) << " instead\n";
   }
-  picture.sprite = raster::Sprite(raster::resample(picture.source, size));
+
+  // The memory of the last scaled copy is used again, or kept for later while the source is
+  // drawn at its own size (and is no copy).
+  raster::Sprite previous = std::move(picture.sprite);
+  if (previous.bitmap().shared()) previous = std::move(picture.spare);
+  if (size == picture.source.size()) {
+    picture.spare = std::move(previous);
+    picture.sprite = picture.source;
+  } else {
+    picture.sprite = raster::resample(picture.source, size, std::move(previous));
+  }
   return &picture.sprite;
 }
 

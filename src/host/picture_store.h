@@ -30,13 +30,17 @@ class PictureStore final : public ui::ImageLoader, public raster::SpriteSource {
   struct Picture {
     std::string asset;
     int scale = 1;          // the variant `source` was decoded from
-    raster::Bitmap source;  // as decoded
+    raster::Sprite source;  // as decoded
     std::vector<int> failed;
     raster::Sprite sprite;  // `source` at the size last drawn
+    raster::Sprite spare;   // an earlier size's memory, kept to scale into again
   };
 
-  // Decodes the first variant of `order` that works into `picture`; false when none does.
-  bool decodeFirstOf(Picture& picture, const std::vector<int>& order, std::string& why);
+  // Decodes `asset`'s variant at `scale`; empty, with why, when it cannot.
+  raster::Sprite decode(const std::string& asset, int scale, std::string& why) const;
+  // Makes `picture` hold the first of `scales` that decodes and has not failed before; false
+  // when none does. Says why the first of them failed, if it did.
+  bool decodeFirstOf(Picture& picture, const std::vector<int>& scales, std::string& why) const;
 
   std::string assetRoot_;
   raster::ChannelOrder order_;

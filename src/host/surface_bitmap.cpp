@@ -50,9 +50,17 @@ raster::Bitmap toBitmap(SurfacePtr surface, raster::ChannelOrder order) {
     for (int x = 0; x < surface->w; ++x) {
       const std::uint32_t pixel = row[x];
       const std::uint32_t alpha = pixel >> in.alpha & 0xFF;
-      const auto scaled = [&](int shift) { return ((pixel >> shift & 0xFF) * alpha + 127) / 255; };
-      row[x] = alpha << 24 | scaled(in.red) << redShift | scaled(in.green) << 8 |
-               scaled(in.blue) << blueShift;
+      // Drawings are mostly fully transparent or fully opaque; only edges need the divisions.
+      if (alpha == 0) {
+        row[x] = 0;
+        continue;
+      }
+      const auto channel = [&](int shift) {
+        const std::uint32_t value = pixel >> shift & 0xFF;
+        return alpha == 0xFF ? value : (value * alpha + 127) / 255;
+      };
+      row[x] = alpha << 24 | channel(in.red) << redShift | channel(in.green) << 8 |
+               channel(in.blue) << blueShift;
     }
   }
   const ui::PixelSize size{surface->w, surface->h};

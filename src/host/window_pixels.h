@@ -2,42 +2,40 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <span>
 
-#include "host/sdl_handles.h"
 #include "raster/draw.h"
 #include "ui/pixels.h"
 
 namespace host {
 
-// The pixels of a window's own surface (no GPU context: SDL shows them with the platform's
-// plain drawing calls, such as X11 shared memory or a GDI blit) and the call that shows the
-// areas a frame painted.
+// A window's pixels in memory, painted by the program and shown with the platform's plain
+// drawing calls: no GPU context, so none of a graphics driver's start-up time or memory.
 class WindowPixels {
  public:
-  explicit WindowPixels(SDL_Window& window) : window_(window) {}
+  virtual ~WindowPixels() = default;
 
   struct Frame {
     raster::PixelView pixels;
     raster::ChannelOrder order;
-    bool fresh;  // a new surface, not yet presented, whose pixels are undefined: paint it all
+    bool fresh;  // pixels not yet presented whose content is undefined: paint them all
   };
-  // The surface at the window's present size, to paint into; nothing when there is none to be
+  // The pixels at the window's present size, to paint into; nothing when there are none to be
   // had now (why in SDL_GetError()).
-  std::optional<Frame> acquire();
+  virtual std::optional<Frame> acquire() = 0;
 
   // Shows `areas` of what was painted.
-  void present(std::span<const ui::PixelRect> areas);
+  virtual void present(std::span<const ui::PixelRect> areas) = 0;
   // Shows all of it again, as after the window was uncovered.
   void presentAll();
 
- private:
-  SDL_Window& window_;
-  SDL_Surface* surface_ = nullptr;  // owned by the window
-  SurfacePtr shadow_;               // where a surface of another format is painted first
-  std::optional<ui::PixelSize> size_;
-  bool fresh_ = false;
+ protected:
+  std::optional<ui::PixelSize> size_;  // of the last frame acquired
 };
+
+// The best way to reach `window`'s pixels on this platform.
+std::unique_ptr<WindowPixels> windowPixelsOf(SDL_Window& window);
 
 }  // namespace host

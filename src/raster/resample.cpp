@@ -8,17 +8,30 @@
 namespace raster {
 namespace {
 
-constexpr int kWeightBits = 14;
-constexpr int kWeightOne = 1 << kWeightBits;
-// The horizontal pass keeps 8 fraction bits of each channel for the vertical one.
-constexpr int kCarryBits = kWeightBits - 8;
+// Weights are in 1/256ths, so each channel times a weight fits 16 bits and the four channels
+// of a pixel are worked on together in one 64-bit word, 16 bits each.
+constexpr int kWeightOne = 256;
+
+std::uint64_t unpack(std::uint32_t pixel) {
+  return (pixel & 0x00FF00FFu) | (std::uint64_t{pixel & 0xFF00FF00u} << 24);
+}
+
+// The sum of weighted pixels back to one pixel, each channel rounded. Premultiplied pixels stay
+// valid: every colour is at most its alpha in every term, so in the sum and after rounding too.
+std::uint32_t pack(std::uint64_t sum) {
+  const std::uint64_t rounded = ((sum + 0x0080008000800080u) >> 8) & 0x00FF00FF00FF00FFu;
+  return static_cast<std::uint32_t>((rounded & 0x00FF00FFu) | ((rounded >> 24) & 0xFF00FF00u));
+}
 
 // For each target pixel along one axis, the source pixels it takes and their weights, which
-// add up to kWeightOne.
+// add up to kWeightOne; and for each source pixel, the first and last target pixel taking it.
 class Taps {
  public:
   Taps(int from, int to)
-      : first_(static_cast<std::size_t>(to)), offset_(static_cast<std::size_t>(to) + 1) {
+      : first_(static_cast<std::size_t>(to)),
+        offset_(static_cast<std::size_t>(to) + 1),
+        firstUser_(static_cast<std::size_t>(from), to),
+        lastUser_(static_cast<std::size_t>(from), -1) {
     const double scale = static_cast<double>(to) / from;
     const double reach = scale < 1 ? 1 / scale : 1;  // half the tent's width, in source pixels
     std::vector<double> raw;
@@ -36,20 +49,27 @@ class Taps {
       // Past an edge the edge pixel stands in for the missing ones.
       const int first = std::clamp(low, 0, from - 1);
       const int last = std::clamp(high, 0, from - 1);
-      first_[static_cast<std::size_t>(i)] = first;
-      offset_[static_cast<std::size_t>(i)] = weights_.size();
+      const auto at = static_cast<std::size_t>(i);
+      first_[at] = first;
+      offset_[at] = weights_.size();
       weights_.resize(weights_.size() + static_cast<std::size_t>(last - first + 1), 0);
-      int* mine = weights_.data() + offset_[static_cast<std::size_t>(i)];
+      std::uint32_t* mine = weights_.data() + offset_[at];
       int given = 0;
       int heaviest = 0;
       for (std::size_t k = 0; k < raw.size(); ++k) {
-        const int at = std::clamp(low + static_cast<int>(k), 0, from - 1) - first;
-        const int weight = static_cast<int>(std::lround(raw[k] / total * kWeightOne));
-        mine[at] += weight;
-        given += weight;
-        if (mine[at] > mine[heaviest]) heaviest = at;
+        const int tap = std::clamp(low + static_cast<int>(k), 0, from - 1) - first;
+        const auto weight = static_cast<std::uint32_t>(std::lround(raw[k] / total * kWeightOne));
+        mine[tap] += weight;
+        given += static_cast<int>(weight);
+        if (mine[tap] > mine[heaviest]) heaviest = tap;
       }
-      mine[heaviest] += kWeightOne - given;  // rounding: the weights add up exactly
+      mine[heaviest] += static_cast<std::uint32_t>(kWeightOne - given);  // they add up exactly
+      for (int s = first; s <= last; ++s) {
+        firstUser_[static_cast<std::size_t>(s)] =
+            std::min(firstUser_[static_cast<std::size_t>(s)], i);
+        lastUser_[static_cast<std::size_t>(s)] =
+            std::max(lastUser_[static_cast<std::size_t>(s)], i);
+      }
       widest_ = std::max(widest_, last - first + 1);
     }
     offset_.back() = weights_.size();
@@ -60,85 +80,109 @@ class Taps {
     const auto at = static_cast<std::size_t>(i);
     return static_cast<int>(offset_[at + 1] - offset_[at]);
   }
-  const int* weights(int i) const { return weights_.data() + offset_[static_cast<std::size_t>(i)]; }
+  const std::uint32_t* weights(int i) const {
+    return weights_.data() + offset_[static_cast<std::size_t>(i)];
+  }
   int widest() const { return widest_; }
+  // The target pixels that take any of source pixels [begin, end).
+  Span users(Span source) const {
+    return {firstUser_[static_cast<std::size_t>(source.begin)],
+            lastUser_[static_cast<std::size_t>(source.end - 1)] + 1};
+  }
 
  private:
   std::vector<int> first_;
   std::vector<std::size_t> offset_;
-  std::vector<int> weights_;
+  std::vector<std::uint32_t> weights_;
+  std::vector<int> firstUser_;
+  std::vector<int> lastUser_;
   int widest_ = 1;
 };
 
-// One source row scaled horizontally, four channels of 8.8 fixed point per pixel.
-void scaleRow(const std::uint32_t* source, const Taps& taps, int width, std::uint16_t* out) {
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t* from = source + taps.first(x);
-    const int* weight = taps.weights(x);
-    std::uint32_t sum[4] = {0, 0, 0, 0};
-    for (int k = 0; k < taps.count(x); ++k) {
-      const std::uint32_t pixel = from[k];
-      const auto w = static_cast<std::uint32_t>(weight[k]);
-      sum[0] += (pixel & 0xFF) * w;
-      sum[1] += (pixel >> 8 & 0xFF) * w;
-      sum[2] += (pixel >> 16 & 0xFF) * w;
-      sum[3] += (pixel >> 24) * w;
-    }
-    for (int c = 0; c < 4; ++c) {
-      out[4 * x + c] =
-          static_cast<std::uint16_t>((sum[c] + (1u << (kCarryBits - 1))) >> kCarryBits);
+// Adds [begin, end) to spans sorted by begin, joining it with the last one where they meet.
+void addSpan(std::vector<Span>& spans, Span span) {
+  if (span.begin >= span.end) return;
+  if (!spans.empty() && span.begin <= spans.back().end) {
+    spans.back().end = std::max(spans.back().end, span.end);
+  } else {
+    spans.push_back(span);
+  }
+}
+
+// One row scaled along its length, computed only where it can be other than transparent
+// (the rest of `out` must be zero).
+void scaleAcross(const std::uint32_t* source, const std::vector<Span>& sourceSpans,
+                 const Taps& taps, std::vector<Span>& outSpans, std::uint32_t* out) {
+  outSpans.clear();
+  for (const Span& span : sourceSpans) addSpan(outSpans, taps.users(span));
+  for (const Span& span : outSpans) {
+    for (int x = span.begin; x < span.end; ++x) {
+      const std::uint32_t* from = source + taps.first(x);
+      const std::uint32_t* weight = taps.weights(x);
+      std::uint64_t sum = 0;
+      for (int k = 0; k < taps.count(x); ++k) sum += unpack(from[k]) * weight[k];
+      out[x] = pack(sum);
     }
   }
 }
 
 }  // namespace
 
-Bitmap resample(const Bitmap& source, ui::PixelSize size) {
-  if (size == source.size() || source.empty()) return source;
-  if (size.width <= 0 || size.height <= 0) return Bitmap();
+Sprite resample(const Sprite& sprite, ui::PixelSize size, Sprite previous) {
+  const Bitmap& source = sprite.bitmap();
+  if (size == source.size() || source.empty()) return sprite;
+  if (size.width <= 0 || size.height <= 0) return Sprite();
   const Taps across(source.width(), size.width);
   const Taps down(source.height(), size.height);
 
-  // Horizontally scaled source rows, kept in a ring while target rows still need them: each
-  // source row is scaled once, and only a few are held at a time.
-  const int ringRows = down.widest();
-  const std::size_t rowValues = static_cast<std::size_t>(size.width) * 4;
-  std::vector<std::uint16_t> ring(rowValues * static_cast<std::size_t>(ringRows));
-  std::vector<int> ringHolds(static_cast<std::size_t>(ringRows), -1);
-  const auto scaledRow = [&](int sourceRow) {
-    const auto slot = static_cast<std::size_t>(sourceRow % ringRows);
-    std::uint16_t* row = ring.data() + slot * rowValues;
-    if (ringHolds[slot] != sourceRow) {
-      scaleRow(source.row(sourceRow), across, size.width, row);
-      ringHolds[slot] = sourceRow;
-    }
-    return row;
-  };
+  // Where each source row is not fully transparent: nothing is computed elsewhere, and
+  // drawings are mostly empty space.
+  std::vector<std::vector<Span>> visible(static_cast<std::size_t>(source.height()));
+  for (int y = 0; y < source.height(); ++y) {
+    sprite.visibleSpans(y, visible[static_cast<std::size_t>(y)]);
+  }
 
-  Bitmap target(size);
-  std::vector<std::uint32_t> sums(rowValues);
+  // Each target row: first the source rows it takes, blended down into one row a byte at a
+  // time (a loop the compiler turns into vector instructions), then that row scaled across.
+  const auto sourceBytes = static_cast<std::size_t>(source.width()) * 4;
+  std::vector<std::uint16_t> sums(sourceBytes);
+  std::vector<std::uint32_t> blended(static_cast<std::size_t>(source.width()), 0);
+  std::vector<Span> spans;
+  std::vector<Span> joined;
+  std::vector<std::vector<Span>> targetSpans(static_cast<std::size_t>(size.height));
+  Bitmap target = Bitmap::reusing(std::move(previous).clear(), size);
   for (int y = 0; y < size.height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0u);
-    const int* weight = down.weights(y);
+    spans.clear();
     for (int k = 0; k < down.count(y); ++k) {
-      const std::uint16_t* row = scaledRow(down.first(y) + k);
-      const auto w = static_cast<std::uint32_t>(weight[k]);
-      for (std::size_t i = 0; i < rowValues; ++i) sums[i] += row[i] * w;
+      const auto& rowSpans = visible[static_cast<std::size_t>(down.first(y) + k)];
+      spans.insert(spans.end(), rowSpans.begin(), rowSpans.end());
     }
-    std::uint32_t* out = target.row(y);
-    constexpr int kShift = kWeightBits + 8;
-    for (int x = 0; x < size.width; ++x) {
-      const std::uint32_t* sum = sums.data() + 4 * static_cast<std::size_t>(x);
-      const auto channel = [&](int c) {
-        return std::min<std::uint32_t>(255, (sum[c] + (1u << (kShift - 1))) >> kShift);
-      };
-      const std::uint32_t alpha = channel(3);
-      // Rounding must not leave a colour brighter than its coverage allows.
-      out[x] = alpha << 24 | std::min(channel(2), alpha) << 16 | std::min(channel(1), alpha) << 8 |
-               std::min(channel(0), alpha);
+    std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.begin < b.begin; });
+    joined.clear();
+    for (const Span& span : spans) addSpan(joined, span);
+    const std::uint32_t* weight = down.weights(y);
+    for (const Span& span : joined) {
+      const auto begin = static_cast<std::size_t>(span.begin) * 4;
+      const auto end = static_cast<std::size_t>(span.end) * 4;
+      std::uint16_t* sum = sums.data();
+      std::fill(sum + begin, sum + end, std::uint16_t{0x80});  // rounds the >> 8 below
+      for (int k = 0; k < down.count(y); ++k) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.row(down.first(y) + k));
+        const auto w = static_cast<std::uint16_t>(weight[k]);
+        for (std::size_t i = begin; i < end; ++i) {
+          sum[i] = static_cast<std::uint16_t>(sum[i] + bytes[i] * w);
+        }
+      }
+      auto* out = reinterpret_cast<std::uint8_t*>(blended.data());
+      for (std::size_t i = begin; i < end; ++i) out[i] = static_cast<std::uint8_t>(sum[i] >> 8);
+    }
+    scaleAcross(blended.data(), joined, across, targetSpans[static_cast<std::size_t>(y)],
+                target.row(y));
+    for (const Span& span : joined) {
+      std::fill(blended.begin() + span.begin, blended.begin() + span.end, 0u);
     }
   }
-  return target;
+  return Sprite(std::move(target), targetSpans);
 }
 
 }  // namespace raster

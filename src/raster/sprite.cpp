@@ -1,31 +1,69 @@
 #include "raster/sprite.h"
 
+#include <algorithm>
+
 namespace raster {
 namespace {
 
-enum class Cover { None, Part, Full };
-
-Cover coverOf(std::uint32_t pixel) {
-  const std::uint32_t alpha = pixel >> 24;
-  return alpha == 0 ? Cover::None : alpha == 0xFF ? Cover::Full : Cover::Part;
+bool opaque(std::uint32_t pixel) {
+  return pixel >= 0xFF000000u;
 }
 
 }  // namespace
+
+void Sprite::addRuns(const std::uint32_t* row, Span span) {
+  // Premultiplied, a pixel that shows nothing is all zeros.
+  for (int x = span.begin; x < span.end;) {
+    while (x < span.end && row[x] == 0) ++x;
+    const int start = x;
+    while (x < span.end && opaque(row[x])) ++x;
+    if (x > start) runs_.push_back({start, x - start, true});
+    const int partStart = x;
+    while (x < span.end && row[x] != 0 && !opaque(row[x])) ++x;
+    if (x > partStart) runs_.push_back({partStart, x - partStart, false});
+  }
+}
 
 Sprite::Sprite(Bitmap bitmap) : bitmap_(std::move(bitmap)) {
   rowStarts_.reserve(static_cast<std::size_t>(bitmap_.height()) + 1);
   for (int y = 0; y < bitmap_.height(); ++y) {
     rowStarts_.push_back(runs_.size());
-    const std::uint32_t* row = bitmap_.row(y);
-    for (int x = 0; x < bitmap_.width();) {
-      const Cover cover = coverOf(row[x]);
-      int end = x + 1;
-      while (end < bitmap_.width() && coverOf(row[end]) == cover) ++end;
-      if (cover != Cover::None) runs_.push_back({x, end - x, cover == Cover::Full});
-      x = end;
-    }
+    addRuns(bitmap_.row(y), {0, bitmap_.width()});
   }
   rowStarts_.push_back(runs_.size());
+}
+
+Sprite::Sprite(Bitmap bitmap, const std::vector<std::vector<Span>>& visible)
+    : bitmap_(std::move(bitmap)) {
+  rowStarts_.reserve(static_cast<std::size_t>(bitmap_.height()) + 1);
+  for (int y = 0; y < bitmap_.height(); ++y) {
+    rowStarts_.push_back(runs_.size());
+    for (const Span& span : visible[static_cast<std::size_t>(y)]) addRuns(bitmap_.row(y), span);
+  }
+  rowStarts_.push_back(runs_.size());
+}
+
+Bitmap Sprite::clear() && {
+  if (bitmap_.shared()) return {};
+  for (int y = 0; y < bitmap_.height(); ++y) {
+    for (const Run& run : runs(y)) {
+      std::fill_n(bitmap_.row(y) + run.start, run.length, 0u);
+    }
+  }
+  runs_.clear();
+  rowStarts_.clear();
+  return std::move(bitmap_);
+}
+
+void Sprite::visibleSpans(int y, std::vector<Span>& spans) const {
+  spans.clear();
+  for (const Run& run : runs(y)) {
+    if (!spans.empty() && spans.back().end == run.start) {
+      spans.back().end = run.start + run.length;
+    } else {
+      spans.push_back({run.start, run.start + run.length});
+    }
+  }
 }
 
 std::span<const Sprite::Run> Sprite::runs(int y) const {

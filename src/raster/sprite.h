@@ -7,6 +7,13 @@
 
 namespace raster {
 
+// A stretch [begin, end) of pixels along a row.
+struct Span {
+  int begin = 0;
+  int end = 0;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
 // A bitmap that knows, row by row, where it is opaque, partly transparent or fully
 // transparent: drawing it skips what cannot be seen and copies what covers, and blends only
 // the rest. Pictures drawn for illustrations are mostly the first two.
@@ -20,13 +27,23 @@ class Sprite {
 
   Sprite() = default;
   explicit Sprite(Bitmap bitmap);
+  // The same, for a bitmap known to be fully transparent outside `visible` (sorted spans, a
+  // list per row): only those are looked at.
+  Sprite(Bitmap bitmap, const std::vector<std::vector<Span>>& visible);
 
   const Bitmap& bitmap() const { return bitmap_; }
   ui::PixelSize size() const { return bitmap_.size(); }
   // The visible runs of row `y`, left to right.
   std::span<const Run> runs(int y) const;
+  // Where row `y` is not fully transparent: its runs, joined where they meet.
+  void visibleSpans(int y, std::vector<Span>& spans) const;
+  // Gives up the bitmap for Bitmap::reusing, all transparent (only the visible pixels are
+  // touched); nothing when another bitmap shares its pixels, which must be left as they are.
+  Bitmap clear() &&;
 
  private:
+  void addRuns(const std::uint32_t* row, Span span);
+
   Bitmap bitmap_;
   std::vector<Run> runs_;
   std::vector<std::size_t> rowStarts_;  // one more than the rows: where each row's runs begin

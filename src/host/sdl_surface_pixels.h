@@ -1,0 +1,25 @@
+#pragma once
+
+#include "host/sdl_handles.h"
+#include "host/window_pixels.h"
+
+namespace host {
+
+// A window's pixels as SDL's window surface: X11 shared memory or a GDI bitmap where SDL
+// draws a window without a GPU (see drawWithoutGpu), a GPU texture elsewhere. SDL makes a new
+// surface whenever the window's size changes.
+class SdlSurfacePixels final : public WindowPixels {
+ public:
+  explicit SdlSurfacePixels(SDL_Window& window) : window_(window) {}
+
+  std::optional<Frame> acquire() override;
+  void present(std::span<const ui::PixelRect> areas) override;
+
+ private:
+  SDL_Window& window_;
+  SDL_Surface* surface_ = nullptr;  // owned by the window
+  SurfacePtr shadow_;               // where a surface of another format is painted first
+  bool fresh_ = false;
+};
+
+}  // namespace host

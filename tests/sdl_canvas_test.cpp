@@ -129,6 +129,8 @@ TEST(SdlCanvas, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
       EXPECT_NE(report.find(std::string("assets/") + pictures[broken]), std::string::npos)
           << name << ": " << report;
       EXPECT_NE(report.find(bad.reason), std::string::npos) << name << ": " << report;
+      EXPECT_NE(report.find("(looked in " + assets.string() + ")"), std::string::npos)
+          << name << ": the whole folder: " << report;
 
       // Paint for real once; then both motions, out at a tap on the truck and back at a tap on
       // the mass.

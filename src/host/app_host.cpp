@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/first_window.h"
 #include "host/frame_pacer.h"
 #include "host/sdl_canvas.h"
 #include "host/sdl_handles.h"
@@ -17,15 +18,13 @@
 namespace host {
 namespace {
 
-constexpr int kInitialWidth = 1280;
-constexpr int kInitialHeight = 720;
 constexpr double kFallbackRefreshHz = 60;
 
 void setHints() {
   // Stretched pictures are filtered linearly instead of with blocky nearest-neighbour.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  // Windows: be per-monitor DPI aware and keep window sizes in points, so the window is 1280 x
-  // 720 logical pixels and is drawn sharp at every display scale.
+  // Windows: be per-monitor DPI aware and keep window sizes in points (logical pixels), so a
+  // size means the same at every display scale and the window is drawn sharp at each.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
   // Mouse clicks must not come back a second time as synthesized touches.
@@ -281,9 +280,8 @@ int fail(const char* what) {
 int runApplication(ui::Shell shell) {
   SdlSession session;
   if (!session.ok()) return fail("cannot open the display");
-  const WindowPtr window(SDL_CreateWindow(
-      shell.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kInitialWidth,
-      kInitialHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  const WindowPtr window = createFirstWindow(
+      shell.title.c_str(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return fail("cannot create the window");
   const RendererPtr renderer = createRenderer(*window);
   if (!renderer) return fail("cannot draw in the window");

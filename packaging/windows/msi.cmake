@@ -13,10 +13,26 @@ file(COPY_FILE ${CPACK_PULLEY_WXS} ${work}/pulley.wxs)
 file(COPY_FILE ${CPACK_PULLEY_ICON} ${work}/pulley.ico)
 file(CREATE_LINK ${staged} ${work}/files SYMBOLIC)
 
-# WiX identifiers allow letters, digits, _ and .; each path gets its own.
+# WiX identifiers allow letters, digits, _ and . and up to 72 characters; each path needs its
+# own.
 function(wix_id prefix path out)
   string(MAKE_C_IDENTIFIER "${path}" id)
-  set(${out} "${prefix}${id}" PARENT_SCOPE)
+  set(id "${prefix}${id}")
+  get_property(taken GLOBAL PROPERTY pulley_wix_ids)
+  string(LENGTH "${id}" length)
+  if(id IN_LIST taken OR length GREATER 72)
+    message(FATAL_ERROR "No WiX identifier for ${path}: ${id} is taken or too long")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY pulley_wix_ids ${id})
+  set(${out} "${id}" PARENT_SCOPE)
+endfunction()
+
+# A file's name or path as an XML attribute's value.
+function(xml_text text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Appends the <Directory> and <Component> elements of folder `relative` (empty: the top) to
@@ -32,6 +48,8 @@ function(describe_folder relative indent out)
   list(SORT entries)
   foreach(entry IN LISTS entries)
     get_filename_component(name ${entry} NAME)
+    xml_text("${name}" name)
+    xml_text("${entry}" source)
     if(IS_DIRECTORY ${staged}/${entry})
       wix_id(d_ ${entry} id)
       describe_folder(${entry} "${indent}  " inner)
@@ -39,7 +57,7 @@ function(describe_folder relative indent out)
     elseif(NOT entry STREQUAL "pulley.exe")  # pulley.wxs has it, with its shortcut
       wix_id(c_ ${entry} id)
       string(APPEND xml "${indent}<Component Id=\"${id}\" Guid=\"*\" Win64=\"yes\">\n"
-        "${indent}  <File Id=\"${id}\" Source=\"$(var.Files)/${entry}\" KeyPath=\"yes\"/>\n"
+        "${indent}  <File Id=\"${id}\" Source=\"$(var.Files)/${source}\" KeyPath=\"yes\"/>\n"
         "${indent}</Component>\n")
       set_property(GLOBAL APPEND PROPERTY pulley_components ${id})
     endif()
@@ -49,7 +67,6 @@ endfunction()
 
 describe_folder("" "      " folders)
 get_property(components GLOBAL PROPERTY pulley_components)
-list(LENGTH components count)
 set(refs "")
 foreach(id IN LISTS components)
   string(APPEND refs "      <ComponentRef Id=\"${id}\"/>\n")

@@ -90,7 +90,9 @@ grep -q 'VALUE "ProductVersion"' <<<"$resources" || fail "pulley.exe has no vers
 step "ZIP contents and pulley.exe's imports and resources are as expected"
 
 # --- the MSI's tables: what msiexec will do, read without Windows
-table() { msiinfo export "$1" "$2" | tr -d '\r'; }  # tab-separated, Windows line ends
+# table MSI NAME: a table, tab-separated. Exporting writes a table's binary streams (icons) into
+# a folder named after it, so that happens in the scratch folder.
+table() { (cd "$work" && msiinfo export "$1" "$2" | tr -d '\r'); }
 property() { table "$1" Property | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
 version="$(property "$msi" ProductVersion)"
 product="$(property "$msi" ProductName)"

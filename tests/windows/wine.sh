@@ -1,6 +1,6 @@
 # Sourced by wine_test.sh after tests/package/scene.sh: one Wine prefix in the private X
-# server, and pulley started, looked at and stopped in it. The caller defines fail and step
-# and sets work.
+# server, and pulley started, looked at and closed in it. The caller defines fail and step,
+# sets work, and builds tests/windows/window_probe.cpp into work/window_probe.exe.
 
 # Debian's wine64 installs its loader outside PATH; the wine package would add a wrapper.
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -62,16 +62,21 @@ wine_adopt_window() {
     command_line="$(tr '\0' ' ' <"/proc/$app_pid/cmdline")"
 }
 
-# wine_stop: ends the program and waits until its window is gone, so the next run cannot be
-# mistaken for it.
+# wine_stop: closes the program's window as its close button does, and waits until the
+# program has ended and its window is gone, so the next run cannot be mistaken for it. A
+# program that this shell started must end with status 0.
 wine_stop() {
-    local deadline=$((SECONDS + 20))
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-    while [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null ||
+    local deadline=$((SECONDS + 20)) status=0
+    "$wine" "$work/window_probe.exe" close >/dev/null 2>&1 || fail "window_probe.exe found no window to close"
+    while kill -0 "$app_pid" 2>/dev/null ||
         xdotool search --onlyvisible --classname pulley.exe >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "the program did not end within 20 s"
+        ((SECONDS < deadline)) || fail "the program did not end within 20 s of its window being closed"
         sleep 0.2
     done
+    if [[ $(jobs -p) == *"$app_pid"* ]]; then
+        wait "$app_pid" || status=$?
+        ((status == 0)) || fail "the program ended with status $status when its window was closed"
+    fi
     app_pid=""
 }
 
@@ -87,12 +92,11 @@ wine_run_and_check() {
 }
 
 # wine_frame: where Windows has the program's window, in device pixels; sets frame_outer,
-# frame_client, frame_work ("LEFT TOP RIGHT BOTTOM" each) and frame_dpi. Needs
-# window_frame.exe in work.
+# frame_client, frame_work ("LEFT TOP RIGHT BOTTOM" each) and frame_dpi.
 wine_frame() {
     local line deadline=$((SECONDS + 20))
-    until line="$("$wine" "$work/window_frame.exe" 2>/dev/null | tr -d '\r')" && [[ $line == window* ]]; do
-        ((SECONDS < deadline)) || fail "window_frame.exe found no window of the program"
+    until line="$("$wine" "$work/window_probe.exe" 2>/dev/null | tr -d '\r')" && [[ $line == window* ]]; do
+        ((SECONDS < deadline)) || fail "window_probe.exe found no window of the program"
         sleep 0.5
     done
     read -r _ l t r b _ cl ct cr cb _ wl wt wr wb _ frame_dpi <<<"$line"

@@ -4,8 +4,9 @@
 #     program needs no other DLL of ours;
 #   - unzipped into a folder named in Latin-1, Cyrillic and CJK letters with spaces, into a
 #     folder whose path is over 200 characters long, and into a read-only folder, it draws the
-#     page and its three pictures where the layout puts them, and a click sends the truck
-#     right; a missing picture is reported with the whole folder it was looked for in;
+#     page and its three pictures where the layout puts them, a click sends the truck right,
+#     and closing the window ends it with status 0; a missing picture is reported with the
+#     whole folder it was looked for in;
 #   - at 144 DPI (150 %) the whole window, frame included, is on the 1600 x 900 screen, and
 #     the pictures are drawn as sharp as at 100 %;
 #   - the MSI installs silently for all users into Program Files with a Start-menu shortcut
@@ -115,8 +116,8 @@ step "MSI: $product $version by $publisher, per-machine, x64, no custom actions,
 # --- a fresh Wine prefix inside a private X server, and a probe that asks Windows where the
 # program's window is
 scene_start_display
-"$cxx" -std=c++20 -O1 -static -o "$work/window_frame.exe" "$here/window_frame.cpp" ||
-    fail "cannot build window_frame.exe"
+"$cxx" -std=c++20 -O1 -static -o "$work/window_probe.exe" "$here/window_probe.cpp" ||
+    fail "cannot build window_probe.exe"
 wine_boot
 step "fresh Wine prefix ready"
 
@@ -160,7 +161,8 @@ wine_start read-only "${namespace[@]}" bash -c "$read_only" read_only "$app_dir"
 scene_find_window 60 --classname pulley.exe
 scene_wait_drawn 60
 scene_click_moves_truck 30
-wine_end_all
+wine_stop
+wine_end_all  # and the Wine server that sees the folder read-only
 ((EUID == 0)) || chmod -R u+w "$app_dir"
 step "from a read-only folder: drawn, the truck moved"
 

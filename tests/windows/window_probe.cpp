@@ -1,8 +1,10 @@
-// A test tool, run under Wine beside pulley: prints where pulley's window is in device pixels,
-// frame included, and the work area of its monitor (the screen without the taskbar), as
+// A test tool, run under Wine beside pulley. With no argument it prints where pulley's window
+// is in device pixels, frame included, and the work area of its monitor (the screen without
+// the taskbar):
 //   window LEFT TOP RIGHT BOTTOM client LEFT TOP RIGHT BOTTOM work LEFT TOP RIGHT BOTTOM dpi N
-// or nothing, with status 1, while no such window is shown. X11 cannot tell this: without a
-// window manager nobody draws Windows' frame there, yet Windows places it on the screen.
+// X11 cannot tell this: without a window manager nobody draws Windows' frame there, yet Windows
+// places it on the screen. With the argument "close" it asks the window to close, as its close
+// button does. Either way it exits with status 1 while no such window is shown.
 
 // Windows 10's API (SetProcessDpiAwarenessContext, GetDpiForWindow).
 #define WINVER 0x0A00
@@ -10,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,12 +29,15 @@ BOOL CALLBACK findShown(HWND window, LPARAM found) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // Device pixels, as the program sees them itself.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   HWND window = nullptr;
   EnumWindows(findShown, reinterpret_cast<LPARAM>(&window));
   if (!window) return 1;
+  if (argc > 1 && std::strcmp(argv[1], "close") == 0) {
+    return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
   RECT outer{};
   RECT client{};
   GetWindowRect(window, &outer);

@@ -280,4 +280,46 @@ TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
   }
 }
 
+// Windows users' folders are often named in their own script; the pictures must load from
+// there, and a picture that is not there is reported with the whole folder it was looked for
+// in, as the user would find it.
+TEST(PictureFile, ReadsAnyFolderNameAndNamesTheWholeFolderItLookedIn) {
+  struct Case {
+    const char* name;
+    std::u8string folder;  // under a fresh temporary folder
+  };
+  const Case cases[] = {
+      {"plain ASCII", u8"assets"},
+      {"Latin-1, Cyrillic and CJK with spaces", u8"Zoë Ünïcode/Пример/数据 文件夹"},
+      {"a path over 200 characters", std::u8string(70, u8'a') + u8"/" + std::u8string(70, u8'b') +
+                                         u8"/ééé " + std::u8string(70, u8'c')},
+  };
+  for (const Case& c : cases) {
+    TempFolder temp;
+    const std::filesystem::path folder = temp.path() / c.folder;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(PULLEY_SOURCE_ASSETS) / "massa.png",
+                               folder / "massa.png");
+    const std::u8string utf8 = folder.u8string();
+    const std::string base(utf8.begin(), utf8.end());
+
+    const host::DecodedPicture found = host::readPictureFile(base + "/massa.png");
+    EXPECT_TRUE(found.surface) << c.name << ": " << found.error;
+
+    const host::DecodedPicture missing = host::readPictureFile(base + "/desk.png");
+    EXPECT_FALSE(missing.surface) << c.name;
+    EXPECT_EQ(missing.error, "no such file (looked in " + base + ")") << c.name;
+  }
+}
+
+// A path relative to the working folder is reported from the root down.
+TEST(PictureFile, NamesTheWholeFolderOfARelativePath) {
+  TempFolder temp;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  const host::DecodedPicture missing = host::readPictureFile("assets/desk.png");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(missing.error, "no such file (looked in " + (temp.path() / "assets").string() + ")");
+}
+
 }  // namespace

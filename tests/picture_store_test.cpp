@@ -156,7 +156,7 @@ TEST(Variants, AMissingOrBrokenVariantFallsBackToAnotherReportedOnce) {
     double ratio;
     ui::PixelSize size;
     std::optional<std::uint32_t> colour;
-    std::string report;  // the one line reported, or "" for none
+    std::string report;  // the one line reported, or "" for none; FOLDER: where it looked
   };
   const Case cases[] = {
       {"no 2x: the larger 3x",
@@ -164,19 +164,19 @@ TEST(Variants, AMissingOrBrokenVariantFallsBackToAnotherReportedOnce) {
        1,
        {16, 8},
        kThreeX,
-       "picture assets/desk@2x.png: no such file; drawn from assets/desk@3x.png instead\n"},
+       "picture assets/desk@2x.png: no such file FOLDER; drawn from assets/desk@3x.png instead\n"},
       {"no 2x nor 3x: 1x enlarged",
        {"desk@2x.png", "desk@3x.png"},
        1,
        {16, 8},
        kOneX,
-       "picture assets/desk@2x.png: no such file; drawn from assets/desk.png instead\n"},
+       "picture assets/desk@2x.png: no such file FOLDER; drawn from assets/desk.png instead\n"},
       {"no 1x at first load: 2x",
        {"desk.png"},
        1,
        {8, 4},
        kTwoX,
-       "picture assets/desk.png: no such file; drawn from assets/desk@2x.png instead\n"},
+       "picture assets/desk.png: no such file FOLDER; drawn from assets/desk@2x.png instead\n"},
       {"none at all", {"desk.png", "desk@2x.png", "desk@3x.png"}, 1, {8, 4}, std::nullopt, ""},
   };
   for (const Case& c : cases) {
@@ -188,7 +188,11 @@ TEST(Variants, AMissingOrBrokenVariantFallsBackToAnotherReportedOnce) {
     EXPECT_EQ(fresh.drawn(offscreen, c.ratio, {c.size.width + 1, c.size.height}).has_value(),
               c.colour.has_value())
         << c.name << ": drawn again at another size";
-    EXPECT_EQ(offscreen.reports.str(), c.report) << c.name;
+    std::string report = c.report;
+    if (const auto at = report.find("FOLDER"); at != std::string::npos) {
+      report.replace(at, 6, "(looked in " + (fresh.folder_.path() / "assets").string() + ")");
+    }
+    EXPECT_EQ(offscreen.reports.str(), report) << c.name;
     if (!c.colour) {
       EXPECT_NE(fresh.error_.find("no such file"), std::string::npos) << fresh.error_;
     }
@@ -240,6 +244,8 @@ TEST(PictureStore, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
       EXPECT_NE(report.find(std::string("assets/") + pictures[broken]), std::string::npos)
           << name << ": " << report;
       EXPECT_NE(report.find(bad.reason), std::string::npos) << name << ": " << report;
+      EXPECT_NE(report.find("(looked in " + assets.string() + ")"), std::string::npos)
+          << name << ": the whole folder: " << report;
 
       // Paint for real once; then both motions, out at a tap on the truck and back at a tap on
       // the mass.

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "host/display.h"
+#include "host/first_window.h"
 #include "host/frame_pacer.h"
 #include "host/picture_store.h"
 #include "host/sdl_handles.h"
@@ -18,9 +20,6 @@
 
 namespace host {
 namespace {
-
-constexpr int kInitialWidth = 1280;  // logical pixels
-constexpr int kInitialHeight = 720;
 
 void setHints() {
   // Windows: be per-monitor DPI aware, so nothing is blurred by the system's bitmap scaling.
@@ -75,30 +74,6 @@ std::string assetRoot() {
 ui::Seconds clockNow() {
   static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   return ui::Seconds{static_cast<double>(SDL_GetPerformanceCounter()) / frequency};
-}
-
-double refreshRate(SDL_Window& window) {
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(&window);
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-    return mode.refresh_rate;
-  }
-  return 0;
-}
-
-// How many pixels the platform wants per logical pixel beyond SDL's window coordinates: the
-// display's scale on Windows, where those coordinates are pixels (see setHints); elsewhere SDL
-// applies any scale itself.
-double displayScale(int display) {
-#ifdef _WIN32
-  float dpi = 0;
-  if (display >= 0 && SDL_GetDisplayDPI(display, nullptr, &dpi, nullptr) == 0 && dpi > 0) {
-    return dpi / 96.0;
-  }
-#else
-  (void)display;
-#endif
-  return 1;
 }
 
 class Host {
@@ -328,12 +303,8 @@ int runApplication(ui::Shell shell) {
   SdlSession session;
   if (!session.ok()) return fail("cannot open the display");
   drawWithoutGpu();
-  const double scale = displayScale(0);
-  const WindowPtr window(
-      SDL_CreateWindow(shell.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                       static_cast<int>(std::lround(kInitialWidth * scale)),
-                       static_cast<int>(std::lround(kInitialHeight * scale)),
-                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  const WindowPtr window = createFirstWindow(
+      shell.title.c_str(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return fail("cannot create the window");
   const std::unique_ptr<WindowPixels> pixels = windowPixelsOf(*window);
   const auto first = pixels->acquire();

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -19,17 +19,34 @@ constexpr std::size_t kChunkFraming = 12;  // length, type and checksum around a
 constexpr std::size_t kHeaderDataSize = 13;
 constexpr std::uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths and sizes are 31-bit
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 DecodedPicture refuse(std::string why) {
   return {nullptr, std::move(why)};
 }
 
-std::string errnoText() {
-  return std::generic_category().message(errno);
+// The reason the last library call gave, or `fallback` where it left none.
+std::string errnoText(const char* fallback) {
+  return errno ? std::generic_category().message(errno) : fallback;
+}
+
+// Paths travel through the program as UTF-8, as SDL gives them. Built from char8_t, a path
+// stays Unicode on Windows too, where one built from char is read in the ANSI code page and
+// loses every letter outside it (a user's folder named José, Ирина or 李华).
+std::filesystem::path fromUtf8(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string toUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The whole folder a file was looked for in, written the platform's way, so that a report
+// tells the user where to look.
+std::string folderOf(const std::filesystem::path& file) {
+  std::error_code error;
+  std::filesystem::path whole = std::filesystem::absolute(file, error);
+  if (error) whole = file;
+  return toUtf8(whole.parent_path().make_preferred());
 }
 
 std::uint32_t bigEndianAt(std::span<const unsigned char> bytes, std::size_t at) {
@@ -117,6 +134,32 @@ std::optional<std::string> refuseDamage(std::span<const unsigned char> bytes) {
   return "truncated: the file ends before the PNG's end chunk";
 }
 
+// Checks what is at `file` before reading it whole. On Windows the stream opens the file
+// through its UTF-16 name.
+DecodedPicture readFile(const std::filesystem::path& file) {
+  std::error_code status;
+  const std::filesystem::file_status type = std::filesystem::status(file, status);
+  if (type.type() == std::filesystem::file_type::not_found) return refuse("no such file");
+  if (status) return refuse(status.message());
+  if (std::filesystem::is_directory(type)) return refuse("a directory, not a file");
+  if (!std::filesystem::is_regular_file(type)) return refuse("not a regular file");
+  const std::uintmax_t size = std::filesystem::file_size(file, status);
+  if (status) return refuse(status.message());
+  if (size > kMaxPictureBytes) {
+    return refuse("the file of " + std::to_string(size >> 20) + " MiB is over the limit of " +
+                  std::to_string(kMaxPictureBytes >> 20) + " MiB");
+  }
+
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return refuse("cannot open: " + errnoText("refused"));
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return refuse("cannot read: " + errnoText("a read error"));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return decodePicture(bytes);
+}
+
 }  // namespace
 
 DecodedPicture decodePicture(std::span<const unsigned char> bytes) {
@@ -134,25 +177,10 @@ DecodedPicture decodePicture(std::span<const unsigned char> bytes) {
 }
 
 DecodedPicture readPictureFile(const std::string& path) {
-  std::error_code status;
-  const std::filesystem::file_status type = std::filesystem::status(path, status);
-  if (type.type() == std::filesystem::file_type::not_found) return refuse("no such file");
-  if (status) return refuse(status.message());
-  if (std::filesystem::is_directory(type)) return refuse("a directory, not a file");
-  if (!std::filesystem::is_regular_file(type)) return refuse("not a regular file");
-  const std::uintmax_t size = std::filesystem::file_size(path, status);
-  if (status) return refuse(status.message());
-  if (size > kMaxPictureBytes) {
-    return refuse("the file of " + std::to_string(size >> 20) + " MiB is over the limit of " +
-                  std::to_string(kMaxPictureBytes >> 20) + " MiB");
-  }
-
-  const FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return refuse("cannot open: " + errnoText());
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  if (std::ferror(file.get())) return refuse("cannot read: " + errnoText());
-  return decodePicture(bytes);
+  const std::filesystem::path file = fromUtf8(path);
+  DecodedPicture picture = readFile(file);
+  if (!picture.surface) picture.error += " (looked in " + folderOf(file) + ")";
+  return picture;
 }
 
 }  // namespace host

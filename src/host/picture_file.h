@@ -21,8 +21,9 @@ struct DecodedPicture {
   std::string error;   // then, why: one line
 };
 
-// Decodes a PNG file: refuses anything but a readable regular file that holds a well-formed
-// PNG (every chunk whole, every checksum right) within the limits above.
+// Decodes the PNG file at `path`, given in UTF-8 on every platform: refuses anything but a
+// readable regular file that holds a well-formed PNG (every chunk whole, every checksum right)
+// within the limits above. A refusal ends with the whole folder the file was looked for in.
 DecodedPicture readPictureFile(const std::string& path);
 
 // The same checks and decode for a file's bytes already in memory.

@@ -1,30 +1,20 @@
 # Helpers for the smoke tests of the packaged program (tests/package, tests/windows): a
-# private Xvfb, the program's window, screenshots, and the home page as the layout places it.
-# Source it after defining fail(); it sets `work` to a scratch folder that the caller's
-# cleanup removes.
+# private Xvfb, the program's window, screenshots, and the home page as tests/lib/scene.txt
+# describes it. Source it after defining fail(); it sets `work` to a scratch folder that the
+# caller's cleanup removes.
 #
 # Every wait polls the screen against a deadline: under Wine the first frame can come
 # seconds after the window, and a slow machine must only make a test slower, never wrong.
 
-background=FFFBFF
-# Window fractions inside opaque parts of the stretched pictures, from the layout: desk box
-# (0.1w, 0.05h) 0.7w x 0.7h, truck box (0.3w, 0.165h) 0.25w x 0.11h, mass box (0.072w, 0.55h)
-# 0.1w x 0.08h.
-declare -A scene_page=(
-    [corner_top_left]="0.02 0.02"
-    [corner_bottom_right]="0.95 0.95"
-    [right_of_desk]="0.90 0.50"
-)
-declare -A scene_drawn=(
-    [desk_tabletop]="0.31 0.289"     # desk 0.1w + 0.3 * 0.7w, 0.05h + 0.34 * 0.7h
-    [truck_cargo_box]="0.3875 0.198" # truck 0.3w + 0.35 * 0.25w, 0.165h + 0.3 * 0.11h
-    [mass_body]="0.122 0.602"        # mass 0.072w + 0.5 * 0.1w, 0.55h + 0.65 * 0.08h
-)
-truck_middle="0.425 0.22"
-
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/scene_file.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+background=$scene_background
+
 # scene_start_display: a private X server for the scene.
 scene_start_display() { start_private_xvfb "$work"; }
+
+# The size the window must open at, WIDTHxHEIGHT in device pixels; empty accepts any size.
+scene_window_size=1280x720
 
 # scene_find_window SECONDS XDOTOOL_SEARCH_ARGS...: waits for the program's visible window and
 # sets wx, wy, w, h to its screen position and size. The program's pid must be in app_pid.
@@ -40,7 +30,8 @@ scene_find_window() {
     local X Y WIDTH HEIGHT WINDOW SCREEN
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     wx=$X wy=$Y w=$WIDTH h=$HEIGHT
-    [[ $w -eq 1280 && $h -eq 720 ]] || fail "window is ${w}x${h}, expected 1280x720"
+    [[ -z $scene_window_size || ${w}x$h == "$scene_window_size" ]] ||
+        fail "window is ${w}x${h}, expected $scene_window_size"
 }
 
 scene_shot() {
@@ -101,9 +92,10 @@ scene_wait_drawn() {
 # The truck's left end in window pixels along a row through its cargo box, or -1, from the
 # last screenshot. The row starts right of the desk's pulley, so only the truck can be hit.
 scene_truck_left() {
-    local y x0
-    y=$((wy + h * 1925 / 10000))
-    x0=$((wx + w / 5))
+    local row from y x0
+    read -r row from _ <<<"$scene_truck_row"
+    read -r _ y <<<"$(scene_point 0 "$row")"
+    read -r x0 _ <<<"$(scene_point "$from" 0)"
     convert "$work/shot.png" -crop "$((wx + w - x0))x1+${x0}+${y}" +repage -alpha off -depth 8 txt:- |
         awk -F'[(),:]' -v r=$((16#${background:0:2})) -v g=$((16#${background:2:2})) \
             -v b=$((16#${background:4:2})) -v start=$((x0 - wx)) '
@@ -120,8 +112,9 @@ scene_click_moves_truck() {
     scene_shot
     rest=$(scene_truck_left)
     ((rest >= 0)) || fail "no truck found along its row before the click"
-    read -r cx cy <<<"$(scene_point $truck_middle)"
-    xdotool mousemove --sync "$cx" "$cy" click 1
+    read -r cx cy <<<"$(scene_point ${scene_tap[truck]})"
+    # --sync waits for the pointer to move: it must not already be there from an earlier run.
+    xdotool mousemove 0 0 mousemove --sync "$cx" "$cy" click 1
     deadline=$((SECONDS + $1))
     while :; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program exited after the click"
@@ -133,4 +126,36 @@ scene_click_moves_truck() {
         sleep 0.2
     done
     truck_trail="x=$rest -> $left"
+}
+
+# scene_outline_width NAME: how many device pixels, on average, the step from the bare page
+# into a picture's dark outline takes along the rows of scene_outline[NAME] in the last
+# screenshot: the pixels between 10 % and 90 % of the way from page to outline. A picture
+# drawn at the screen's resolution steps within about one pixel at any display scale; one
+# drawn smaller and stretched to fit takes proportionally more.
+scene_outline_width() {
+    local left right top bottom x0 y0 x1 y1
+    read -r left right top bottom <<<"${scene_outline[$1]}"
+    read -r x0 y0 <<<"$(scene_point "$left" "$top")"
+    read -r x1 y1 <<<"$(scene_point "$right" "$bottom")"
+    convert "$work/shot.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -alpha off \
+        -colorspace gray -depth 8 txt:- |
+        awk -F'[(),:]' '
+        NR > 1 { v[$2, $1] = $4; if ($1 > last_x) last_x = $1; if ($2 > last_y) last_y = $2 }
+        END {
+            rows = 0; total = 0
+            for (y = 0; y <= last_y; y++) {
+                page = v[y, 0]
+                for (x = 1; x <= last_x && v[y, x] > page - 8; x++);
+                if (x > last_x) continue
+                dark = v[y, x]
+                for (k = x; k <= last_x && k < x + 6; k++) if (v[y, k] < dark) dark = v[y, k]
+                if (page - dark < 64) continue
+                low = dark + 0.1 * (page - dark); high = page - 0.1 * (page - dark)
+                for (k = x - 1; k <= last_x && v[y, k] > low; k++) if (v[y, k] < high) total++
+                rows++
+            }
+            if (rows < 20) { print "none"; exit }
+            printf "%.2f\n", total / rows
+        }'
 }

@@ -1,0 +1,102 @@
+# Makes pulley-VERSION-win64.msi from the files CPack staged for the ZIP; CPack's External
+# generator runs this script (see packaging/CMakeLists.txt). pulley.wxs describes the package;
+# this writes files.wxi beside it, the rest of the staged tree as WiX components, and runs
+# Debian's wixl. wixl reads only paths relative to where it runs, so it runs in a work folder
+# that holds the sources, the icon and (under files/) the staged tree.
+cmake_minimum_required(VERSION 3.25)
+
+set(work ${CPACK_TOPLEVEL_DIRECTORY}/msi)
+set(staged ${CPACK_TEMPORARY_DIRECTORY})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+file(COPY_FILE ${CPACK_PULLEY_WXS} ${work}/pulley.wxs)
+file(COPY_FILE ${CPACK_PULLEY_ICON} ${work}/pulley.ico)
+file(CREATE_LINK ${staged} ${work}/files SYMBOLIC)
+
+# WiX identifiers allow letters, digits, _ and . and up to 72 characters; each path needs its
+# own.
+function(wix_id prefix path out)
+  string(MAKE_C_IDENTIFIER "${path}" id)
+  set(id "${prefix}${id}")
+  get_property(taken GLOBAL PROPERTY pulley_wix_ids)
+  string(LENGTH "${id}" length)
+  if(id IN_LIST taken OR length GREATER 72)
+    message(FATAL_ERROR "No WiX identifier for ${path}: ${id} is taken or too long")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY pulley_wix_ids ${id})
+  set(${out} "${id}" PARENT_SCOPE)
+endfunction()
+
+# A file's name or path as an XML attribute's value.
+function(xml_text text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Appends the <Directory> and <Component> elements of folder `relative` (empty: the top) to
+# `out`, one component per file, each file its component's key path.
+function(describe_folder relative indent out)
+  set(xml "")
+  if(relative STREQUAL "")
+    set(prefix "")
+  else()
+    set(prefix "${relative}/")
+  endif()
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${staged} ${staged}/${prefix}*)
+  list(SORT entries)
+  foreach(entry IN LISTS entries)
+    get_filename_component(name ${entry} NAME)
+    xml_text("${name}" name)
+    xml_text("${entry}" source)
+    if(IS_DIRECTORY ${staged}/${entry})
+      wix_id(d_ ${entry} id)
+      describe_folder(${entry} "${indent}  " inner)
+      string(APPEND xml "${indent}<Directory Id=\"${id}\" Name=\"${name}\">\n${inner}${indent}</Directory>\n")
+    elseif(NOT entry STREQUAL "pulley.exe")  # pulley.wxs has it, with its shortcut
+      wix_id(c_ ${entry} id)
+      string(APPEND xml "${indent}<Component Id=\"${id}\" Guid=\"*\" Win64=\"yes\">\n"
+        "${indent}  <File Id=\"${id}\" Source=\"$(var.Files)/${source}\" KeyPath=\"yes\"/>\n"
+        "${indent}</Component>\n")
+      set_property(GLOBAL APPEND PROPERTY pulley_components ${id})
+    endif()
+  endforeach()
+  set(${out} "${xml}" PARENT_SCOPE)
+endfunction()
+
+describe_folder("" "      " folders)
+get_property(components GLOBAL PROPERTY pulley_components)
+set(refs "")
+foreach(id IN LISTS components)
+  string(APPEND refs "      <ComponentRef Id=\"${id}\"/>\n")
+endforeach()
+file(WRITE ${work}/files.wxi "<?xml version=\"1.0\" encoding=\"utf-8\"?>
+<!-- Written by msi.cmake from the staged files. -->
+<Include xmlns=\"http://schemas.microsoft.com/wix/2006/wi\">
+  <Fragment>
+    <DirectoryRef Id=\"INSTALLDIR\">
+${folders}    </DirectoryRef>
+    <ComponentGroup Id=\"ProgramFiles\">
+${refs}    </ComponentGroup>
+  </Fragment>
+</Include>
+")
+
+set(msi ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}.msi)
+find_program(WIXL wixl REQUIRED)
+# wixl ignores the Platform of <Package>; -a x64 makes a 64-bit package.
+execute_process(
+  COMMAND ${WIXL} -a x64 -o ${msi}
+    -D Files=files
+    -D Version=${CPACK_PACKAGE_VERSION}
+    -D ProductName=${CPACK_PULLEY_DISPLAY_NAME}
+    -D Manufacturer=${CPACK_PACKAGE_VENDOR}
+    -D Description=${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+    pulley.wxs
+  WORKING_DIRECTORY ${work}
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "wixl could not build ${msi}")
+endif()
+set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})

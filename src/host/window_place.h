@@ -1,0 +1,33 @@
+#pragma once
+
+namespace host {
+
+// A rectangle on the desktop in logical pixels.
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// How far a window's frame (title bar and borders) reaches out from its drawing area on each
+// side, in logical pixels; all zero where the platform does not tell.
+struct FrameSize {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+};
+
+// The size the first window asks for wherever it fits.
+inline constexpr int kPreferredWindowWidth = 1280;
+inline constexpr int kPreferredWindowHeight = 720;
+
+// Where the first window's drawing area goes in a display's `usable` area (the taskbar and
+// docks left out): kPreferredWindowWidth x kPreferredWindowHeight where that fits with `frame`
+// and a small margin all round, else the largest 16:9 size that does (never smaller than a
+// sixteenth of the preferred size on a side); the window with its frame centred on `usable`.
+ScreenRect firstWindowPlace(const ScreenRect& usable, const FrameSize& frame);
+
+}  // namespace host

@@ -1,0 +1,280 @@
+#!/usr/bin/env bash
+# The Windows packages as users and administrators get them, under Wine in a private X server:
+#   - the ZIP holds the program, its two SDL DLLs, the pictures and the licences, and the
+#     program needs no other DLL of ours;
+#   - unzipped into a folder named in Latin-1, Cyrillic and CJK letters with spaces, into a
+#     folder whose path is over 200 characters long, and into a read-only folder, it draws the
+#     page and its three pictures where the layout puts them, a click sends the truck right,
+#     and closing the window ends it with status 0; a missing picture is reported with the
+#     whole folder it was looked for in;
+#   - at 144 DPI (150 %) the whole window, frame included, is on the 1600 x 900 screen, and
+#     the pictures are drawn as sharp as at 100 %;
+#   - the MSI installs silently for all users into Program Files with a Start-menu shortcut
+#     and a Programs and Features entry; the program started from that shortcut works; a newer
+#     MSI replaces it, and the older one then refuses to go over it; a silent uninstall leaves
+#     nothing behind.
+# One Wine prefix serves every check: a fresh one costs about 15 s.
+#
+# Usage: wine_test.sh ZIP MSI NEWER_MSI
+#   NEWER_MSI is the same package at a higher version, for the major upgrade.
+# WINE_TEST_KEEP=1 keeps the screenshots and logs of a passing run.
+set -euo pipefail
+
+fail() {
+    echo "wine_test: FAIL: $*" >&2
+    exit 1
+}
+step() { echo "wine_test: $* (${SECONDS} s)"; }
+
+[[ $# -eq 3 ]] || fail "usage: $0 ZIP MSI NEWER_MSI"
+zip="$(realpath "$1")" msi="$(realpath "$2")" newer_msi="$(realpath "$3")"
+for package in "$zip" "$msi" "$newer_msi"; do
+    [[ -f $package ]] || fail "no package at $package"
+done
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+objdump=x86_64-w64-mingw32-objdump
+windres=x86_64-w64-mingw32-windres
+cxx=x86_64-w64-mingw32-g++-posix
+for tool in Xvfb xdotool import convert cmake msiinfo unshare "$objdump" "$windres" "$cxx"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps-windows installs it)"
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+source "$here/../package/scene.sh"
+source "$here/wine.sh"
+cleanup() {
+    local status=$?
+    set +e  # every step of the cleanup runs, whatever the one before it returned
+    [[ -d $WINEPREFIX ]] && wine_end_all
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    ((EUID == 0)) || chmod -R u+w "$work"  # the read-only folder
+    rm -rf "$WINEPREFIX"
+    if ((status != 0 || ${WINE_TEST_KEEP:-0})); then
+        [[ -s $app_log ]] && { echo "--- program and Wine output:"; tail -n 40 "$app_log"; } >&2
+        echo "wine_test: screenshots and logs kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
+    return "$status"
+}
+trap cleanup EXIT
+
+# --- the ZIP's contents
+folder="$(basename "$zip" .zip)"
+unzipped="$work/Zoë Ünïcode/Пример/数据 文件夹"
+mkdir -p "$unzipped"
+cmake -E chdir "$unzipped" cmake -E tar xf "$zip" || fail "cannot unpack $zip"
+app_dir="$unzipped/$folder"
+# Every picture of the source tree's assets/, in all its variants, and the program's own files.
+expected="$( (cd "$here/../../assets" && find . -name '*.png' | sed 's|^\./|assets/|'
+    printf '%s\n' licenses/SDL2.txt licenses/SDL2_image.txt pulley.exe SDL2.dll SDL2_image.dll) |
+    LC_ALL=C sort -f | paste -sd' ')"
+files_of() { (cd "$1" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort -f | paste -sd' '); }
+contents="$(files_of "$app_dir")" || fail "$zip does not unpack into a folder $folder/"
+[[ $contents == "$expected" ]] || fail "$folder/ holds: $contents; expected: $expected"
+
+# A GUI program (no console window) that needs only the two DLLs beside it and Windows' own;
+# a missed static link would need libstdc++-6.dll, libgcc_s_seh-1.dll or libwinpthread-1.dll.
+headers="$("$objdump" -p "$app_dir/pulley.exe")"
+grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "pulley.exe is not a GUI-subsystem program"
+ours="$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | grep -viE \
+    '^(kernel32|user32|gdi32|msvcrt|advapi32|shell32|ole32|oleaut32|imm32|winmm|version|setupapi)\.dll$' |
+    LC_ALL=C sort -f | paste -sd' ')"
+[[ $ours == "SDL2.dll SDL2_image.dll" ]] || fail "pulley.exe needs these DLLs besides Windows': $ours"
+# The manifest (resource type 24) that makes it per-monitor DPI aware and its code page UTF-8,
+# the icon and the version information are linked in.
+resources="$("$windres" -i "$app_dir/pulley.exe" -O rc 2>/dev/null)" || fail "cannot read pulley.exe's resources"
+grep -q '^1 24 /\* RT_MANIFEST' <<<"$resources" || fail "pulley.exe has no application manifest"
+grep -q 'PerMonitorV2' <<<"$resources" || fail "pulley.exe's manifest does not ask for per-monitor v2 DPI awareness"
+grep -q 'activeCodePage.*UTF-8' <<<"$resources" || fail "pulley.exe's manifest does not ask for UTF-8 as its code page"
+grep -q 'RT_GROUP_ICON' <<<"$resources" || fail "pulley.exe has no icon"
+grep -q 'VALUE "ProductVersion"' <<<"$resources" || fail "pulley.exe has no version information"
+step "ZIP contents and pulley.exe's imports and resources are as expected"
+
+# --- the MSI's tables: what msiexec will do, read without Windows
+# table MSI NAME: a table, tab-separated. Exporting writes a table's binary streams (icons) into
+# a folder named after it, so that happens in the scratch folder.
+table() { (cd "$work" && msiinfo export "$1" "$2" | tr -d '\r'); }
+property() { table "$1" Property | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
+version="$(property "$msi" ProductVersion)"
+product="$(property "$msi" ProductName)"
+publisher="$(property "$msi" Manufacturer)"
+upgrade_code="$(property "$msi" UpgradeCode)"
+[[ $(basename "$msi") == *"-$version-"* ]] || fail "$(basename "$msi") holds version $version"
+[[ -n $product && -n $publisher ]] || fail "the MSI names no product or no manufacturer"
+[[ $(property "$msi" ALLUSERS) == 1 ]] || fail "the MSI does not install for all users (ALLUSERS)"
+msiinfo suminfo "$msi" | grep -q '^Template: x64;' || fail "the MSI is not a 64-bit package"
+icon="$(property "$msi" ARPPRODUCTICON)"
+table "$msi" Icon | cut -f1 | grep -qxF "$icon" ||
+    fail "Programs and Features would show no icon: ARPPRODUCTICON is '$icon'"
+[[ -z $(table "$msi" CustomAction | tail -n +4) ]] || fail "the MSI has custom actions"
+[[ $(property "$newer_msi" UpgradeCode) == "$upgrade_code" ]] ||
+    fail "the newer MSI has another UpgradeCode, so it would not replace this one"
+table "$msi" Upgrade | grep -qF "$upgrade_code" || fail "the MSI does not look for older versions to replace"
+newer_version="$(property "$newer_msi" ProductVersion)"
+step "MSI: $product $version by $publisher, per-machine, x64, no custom actions, UpgradeCode $upgrade_code"
+
+# --- a fresh Wine prefix inside a private X server, and a probe that asks Windows where the
+# program's window is
+scene_start_display
+"$cxx" -std=c++20 -O1 -static -o "$work/window_probe.exe" "$here/window_probe.cpp" ||
+    fail "cannot build window_probe.exe"
+wine_boot
+step "fresh Wine prefix ready"
+
+# --- the ZIP, unzipped into a folder named in three scripts
+wine_run_and_check unicode 120 "$wine" "$app_dir/pulley.exe"
+wine_check_frame
+outline_at_100="$(scene_outline_width desk_left_leg)"
+[[ $outline_at_100 != none ]] || fail "no outline of the desk's left leg found at 100 %"
+cp "$work/shot.png" "$work/shot-100.png"
+wine_stop
+step "from $(wine_path "$app_dir"): drawn, frame inside the work area ($frame_outer), a click sent the truck right ($truck_trail)"
+
+# --- from a path longer than 200 characters (still below Windows' 260 for its files)
+long_dir="$work/Zoë Ünïcode"
+while (($(wine_path "$long_dir/$folder" | wc -m) <= 210)); do
+    long_dir+="/folder with a long name"
+done
+mkdir -p "$long_dir"
+cp -a "$app_dir" "$long_dir/"
+wine_run_and_check long-path 60 "$wine" "$long_dir/$folder/pulley.exe"
+wine_stop
+step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn, the truck moved"
+
+# --- from a read-only folder: the program writes nothing, so it must not need to. Root
+# writes through any permission, so for root the folder is mounted read-only in a mount
+# namespace of its own, with a Wine server of its own inside it.
+read_only='dir=$1
+shift
+if [ "$(id -u)" = 0 ]; then
+    mount --bind "$dir" "$dir" && mount -o remount,bind,ro "$dir" ||
+        { echo "cannot mount $dir read-only: unshare and mount need CAP_SYS_ADMIN" >&2; exit 90; }
+else
+    chmod -R a-w "$dir"
+fi
+if touch "$dir/written" 2>/dev/null; then echo "$dir is still writable" >&2; exit 91; fi
+exec "$@"'
+namespace=()
+((EUID == 0)) && namespace=(unshare --mount --propagation private)
+wine_end_all
+wine_start read-only "${namespace[@]}" bash -c "$read_only" read_only "$app_dir" "$wine" "$app_dir/pulley.exe"
+scene_find_window 60 --classname pulley.exe
+scene_wait_drawn 60
+scene_click_moves_truck 30
+wine_stop
+wine_end_all  # and the Wine server that sees the folder read-only
+((EUID == 0)) || chmod -R u+w "$app_dir"
+step "from a read-only folder: drawn, the truck moved"
+
+# --- a missing picture is reported with the whole folder, as Windows names it
+bare="$work/Zoë Ünïcode/Пример/без картинок"
+mkdir -p "$bare"
+cp "$app_dir"/*.exe "$app_dir"/*.dll "$bare/"
+wine_start no-pictures "$wine" "$bare/pulley.exe"
+report="cannot load picture assets/desk.png: no such file (looked in $(wine_path "$bare/assets"))"
+deadline=$((SECONDS + 60))
+until grep -qF "$report" "$app_log"; do
+    kill -0 "$app_pid" 2>/dev/null || fail "the program without pictures exited: $(cat "$app_log")"
+    ((SECONDS < deadline)) || fail "no report naming the whole folder within 60 s; stderr: $(cat "$app_log")"
+    sleep 0.2
+done
+wine_stop
+step "without pictures it says: $report"
+
+# --- the MSI: silent install for all users
+program_files="$WINEPREFIX/drive_c/Program Files/$product"
+installed_exe="C:\\Program Files\\$product\\pulley.exe"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# Windows puts a per-machine package's shortcut in the common Start menu; Wine puts it in the
+# user's.
+shortcuts=()
+for menu in "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
+    "$WINEPREFIX/drive_c/users/"*"/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"; do
+    [[ -d $menu ]] && shortcuts+=("$menu/$product.lnk")
+done
+((${#shortcuts[@]} == 2)) || fail "the prefix has ${#shortcuts[@]} Start menus, not the common and the user's"
+msiexec() { timeout 120 "$wine" msiexec "$@" >>"$work/msiexec.log" 2>&1; }
+# registered_value NAME: the value NAME of every product registered as $product, one a line.
+registered_value() {
+    "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' | awk -v name="$2" -v product="$product" '
+        /^HKEY/ { if (found != "" && mine) print found; found = ""; mine = 0; next }
+        NF >= 3 {
+            key = $1; value = $0; sub(/^ *[^ ]+ +[^ ]+ +/, "", value)
+            if (key == "DisplayName" || key == "ProductName") mine = mine || value == product
+            if (key == name) found = value
+        }
+        END { if (found != "" && mine) print found }'
+}
+
+msiexec /i "$(wine_path "$msi")" /qn || fail "msiexec /i $(basename "$msi") /qn failed: $(tail -n 5 "$work/msiexec.log")"
+[[ $(files_of "$program_files") == "$expected" ]] ||
+    fail "Program Files\\$product holds: $(files_of "$program_files"); expected: $expected"
+[[ $(registered_value "$uninstall_key" DisplayVersion) == "$version" ]] ||
+    fail "Programs and Features shows version '$(registered_value "$uninstall_key" DisplayVersion)', not $version"
+[[ $(registered_value "$uninstall_key" Publisher) == "$publisher" ]] || fail "Programs and Features shows no publisher"
+product_icon="$(registered_value 'HKLM\Software\Classes\Installer\Products' ProductIcon)"
+product_icon_file="$WINEPREFIX/drive_c/$(tr '\\' '/' <<<"${product_icon#C:\\}")"
+[[ -n $product_icon && -s $product_icon_file ]] ||
+    fail "Programs and Features has no icon: ProductIcon is '$product_icon'"
+shortcut=""
+for candidate in "${shortcuts[@]}"; do [[ -f $candidate ]] && shortcut=$candidate; done
+[[ -n $shortcut ]] || fail "no Start-menu shortcut $product.lnk"
+grep -qaF "$installed_exe" "$shortcut" || fail "$product.lnk does not point at $installed_exe"
+step "MSI installed: files in Program Files\\$product, entry $version by $publisher with its icon, shortcut ${shortcut#"$WINEPREFIX/drive_c/"}"
+
+# The installed program, started as a user starts it: from its Start-menu shortcut.
+wine_start shortcut "$wine" start /unix "$shortcut"
+wine_adopt_window 120
+[[ $command_line == "$installed_exe"* ]] || fail "the shortcut started '$command_line', not $installed_exe"
+scene_find_window 60 --classname pulley.exe
+scene_wait_drawn 60
+scene_click_moves_truck 30
+wine_stop
+step "the shortcut starts $installed_exe: drawn, the truck moved"
+
+# --- a newer MSI replaces the installed one (major upgrade)
+msiexec /i "$(wine_path "$newer_msi")" /qn || fail "msiexec /i $(basename "$newer_msi") /qn failed"
+[[ $(registered_value "$uninstall_key" DisplayVersion) == "$newer_version" ]] ||
+    fail "after the upgrade Programs and Features lists: $(registered_value "$uninstall_key" DisplayVersion | paste -sd' ')"
+[[ $(files_of "$program_files") == "$expected" ]] || fail "after the upgrade Program Files\\$product holds: $(files_of "$program_files")"
+msiexec /i "$(wine_path "$msi")" /qn && fail "MSI $version installed over the newer $newer_version"
+[[ $(registered_value "$uninstall_key" DisplayVersion) == "$newer_version" ]] ||
+    fail "after refusing the older MSI, Programs and Features lists: $(registered_value "$uninstall_key" DisplayVersion | paste -sd' ')"
+step "MSI $newer_version replaced $version: one entry, the same files; $version then refuses to install over it"
+
+# --- a silent uninstall leaves nothing behind
+msiexec /x "$(wine_path "$newer_msi")" /qn || fail "msiexec /x $(basename "$newer_msi") /qn failed"
+[[ ! -e $program_files ]] || fail "after uninstalling, Program Files\\$product still holds: $(find "$program_files" | head)"
+for candidate in "${shortcuts[@]}"; do [[ ! -e $candidate ]] || fail "after uninstalling, $candidate is still there"; done
+[[ -z $(registered_value "$uninstall_key" DisplayVersion) ]] || fail "after uninstalling, Programs and Features still lists $product"
+[[ -z $(registered_value 'HKLM\Software\Classes\Installer\Products' ProductIcon) ]] ||
+    fail "after uninstalling, Windows Installer still has $product registered"
+[[ ! -e $product_icon_file ]] || fail "after uninstalling, the cached icon $product_icon is still there"
+step "MSI uninstalled: no files, shortcut or registration left"
+
+# --- at 150 % (144 DPI): the window fits, frame included, and is drawn at device resolution
+# Wine's processes read the setting as they start, the desktop's too: all of them start again.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null ||
+    fail "cannot set Wine to 144 DPI"
+wine_end_all
+scene_window_size=""
+wine_start dpi-144 "$wine" "$app_dir/pulley.exe"
+scene_find_window 120 --classname pulley.exe
+wine_check_frame
+((frame_dpi == 144)) || fail "the window is at $frame_dpi DPI, not 144"
+scene_wait_drawn 60
+scene_click_moves_truck 30
+outline_at_144="$(scene_outline_width desk_left_leg)"
+cp "$work/shot.png" "$work/shot-144.png"
+# A picture drawn at device resolution steps from page to outline in about as many pixels at
+# any scale; one drawn at 100 % and stretched takes 1.5 times as many, or more.
+awk -v sharp="$outline_at_144" -v reference="$outline_at_100" \
+    'BEGIN { exit !(sharp != "none" && sharp < reference * 144 / 96) }' ||
+    fail "at 144 DPI the desk's outline takes $outline_at_144 px to step from the page, at 100 % $outline_at_100 px: drawn blurred"
+wine_stop
+step "at 144 DPI: window ${w}x$h, frame $frame_outer inside $frame_work; outline step $outline_at_144 px (at 100 %: $outline_at_100 px); the truck moved"
+
+step "PASS"

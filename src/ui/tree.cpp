@@ -20,6 +20,9 @@ template <class... Cases>
 struct Overloaded : Cases... {
   using Cases::operator()...;
 };
+// C++20 deduces this for aggregates, but clang 14 (emscripten's) does not yet.
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 using Element = Tree::Element;
 

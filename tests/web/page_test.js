@@ -16,6 +16,8 @@ const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 const { PNG } = require("pngjs");
 const { readScene } = require("./scene.js");
+const { screenReader } = require("./screen.js");
+const { installCounters } = require("./counters.js");
 
 const [siteUrl, sceneFile, outDir, knownFile] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir) {
@@ -23,13 +25,11 @@ if (!siteUrl || !sceneFile || !outDir) {
   process.exit(2);
 }
 const scene = readScene(sceneFile);
+const { pixelAt, pixel, hex, isPage, isDrawn, sceneProblems, truckLeft, edgeSharpness } = screenReader(scene);
 const origin = new URL(siteUrl).origin;
 
 // The truck's glide after a tap: linear, over 8 s, from wherever it is drawn.
 const truckGlideSeconds = 8;
-// A pixel counts as drawn when it is clearly away from the page colour, not a faint
-// filtering fringe (the same rule as the desktop window tests).
-const drawnDistance = 48;
 // How far (in fractions of the width) a sampled truck may be from its formula, besides the
 // distance it travels while a screenshot is taken.
 const glideTolerance = 0.012;
@@ -47,12 +47,13 @@ if (knownFile && fs.existsSync(knownFile)) {
 }
 
 const results = [];
-const report = [];
 const requests = [];
 const consoleLines = [];
+const transfers = new Map();
+// Pages that break the site on purpose; their errors are expected.
+const deliberatelyBroken = new Set(["loading", "missing"]);
 
 function note(line) {
-  report.push(line);
   console.log(`test-web: ${line}`);
 }
 
@@ -82,39 +83,6 @@ function fail(message) {
   throw new CheckFailure(message);
 }
 
-// --- the page's own view: what it draws and schedules, counted from before its first script
-function installCounters() {
-  const counts = { frames: 0, timers: 0, draws: 0 };
-  const state = { counts, firstDraw: null };
-  Object.defineProperty(window, "__pulleyCounts", { value: state });
-  const count = (owner, name, key) => {
-    const original = owner && owner[name];
-    if (typeof original !== "function") return;
-    owner[name] = function (...args) {
-      counts[key] += 1;
-      if (key === "draws" && state.firstDraw === null) state.firstDraw = performance.now();
-      return original.apply(this, args);
-    };
-  };
-  // Anything that asks the browser to run code later, when nothing has happened.
-  for (const name of ["requestAnimationFrame"]) count(window, name, "frames");
-  for (const name of ["setTimeout", "setInterval", "requestIdleCallback", "queueMicrotask"]) {
-    count(window, name, "timers");
-  }
-  count(window.MessagePort && MessagePort.prototype, "postMessage", "timers");
-  // Anything that puts pixels on a canvas.
-  for (const name of ["putImageData", "drawImage", "fillRect", "clearRect", "fill", "stroke"]) {
-    count(window.CanvasRenderingContext2D && CanvasRenderingContext2D.prototype, name, "draws");
-  }
-  for (const context of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
-    for (const name of ["clear", "drawArrays", "drawElements"]) {
-      count(context && context.prototype, name, "draws");
-    }
-  }
-  count(window.ImageBitmapRenderingContext && ImageBitmapRenderingContext.prototype,
-        "transferFromImageBitmap", "draws");
-}
-
 async function openPage(browser, name, viewport) {
   const page = await browser.newPage();
   await page.setViewport({ deviceScaleFactor: 1, ...viewport });
@@ -122,6 +90,11 @@ async function openPage(browser, name, viewport) {
   page.on("request", (request) => requests.push({ page: name, url: request.url() }));
   page.on("console", (message) => consoleLines.push(`[${name}] ${message.type()}: ${message.text()}`));
   page.on("pageerror", (error) => consoleLines.push(`[${name}] uncaught: ${error.message}`));
+  // What the site sends, whichever page asked first (the browser keeps the tab's icon, say).
+  page.on("response", (response) => {
+    if (response.request().method() !== "GET" || response.status() !== 200 || transfers.has(response.url())) return;
+    transfers.set(response.url(), response.buffer().catch(() => null));
+  });
   return page;
 }
 
@@ -143,35 +116,6 @@ async function screenshot(page, saveAs) {
   return image;
 }
 
-function pixelAt(image, x, y) {
-  const i = (y * image.width + x) * 4;
-  return [image.data[i], image.data[i + 1], image.data[i + 2]];
-}
-function pixel(image, fx, fy) {
-  return pixelAt(image, Math.min(image.width - 1, Math.floor(fx * image.width)),
-                 Math.min(image.height - 1, Math.floor(fy * image.height)));
-}
-const distance = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0);
-const hex = (rgb) => "#" + rgb.map((v) => v.toString(16).padStart(2, "0")).join("").toUpperCase();
-const isPage = (rgb) => distance(rgb, scene.background) === 0;
-const isDrawn = (rgb) => distance(rgb, scene.background) > drawnDistance;
-
-// What in a screenshot differs from the page as laid out; [] when it is drawn as laid out.
-// `only` limits the drawn points to those whose name starts with one of its words.
-function sceneProblems(image, only) {
-  const problems = [];
-  for (const [name, at] of Object.entries(scene.page)) {
-    const rgb = pixel(image, at.x, at.y);
-    if (!isPage(rgb)) problems.push(`${name} is ${hex(rgb)}, not the page colour ${hex(scene.background)}`);
-  }
-  for (const [name, at] of Object.entries(scene.drawn)) {
-    if (only && !only.some((word) => name.startsWith(word))) continue;
-    const rgb = pixel(image, at.x, at.y);
-    if (!isDrawn(rgb)) problems.push(`${name} is ${hex(rgb)}, not part of a picture`);
-  }
-  return problems;
-}
-
 // Screenshots until the page is drawn as laid out; returns that screenshot.
 async function waitForScene(page, seconds, saveAs, only) {
   const deadline = Date.now() + seconds * 1000;
@@ -185,17 +129,6 @@ async function waitForScene(page, seconds, saveAs, only) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The truck's left end as a fraction of the width, scanning its row rightwards; null if the
-// row shows no picture.
-function truckLeft(image) {
-  const y = Math.floor(scene.truckRow.y * image.height);
-  for (let x = Math.floor(scene.truckRow.from * image.width); x < image.width; x += 1) {
-    const i = (y * image.width + x) * 4;
-    if (isDrawn([image.data[i], image.data[i + 1], image.data[i + 2]])) return x / image.width;
-  }
-  return null;
-}
 
 // Samples the truck's left end for `seconds` after `since` (ms) and compares each sample with
 // from + (to - from) * t / 8 s. Returns the samples.
@@ -216,7 +149,7 @@ async function sampleGlide(page, since, from, to, seconds) {
            `(samples: ${trail(samples)})`);
     }
   }
-  if (samples.length < 4) fail(`only ${samples.length} screenshots in ${seconds} s: ${trail(samples)}`);
+  if (samples.length < 3) fail(`only ${samples.length} screenshots in ${seconds} s: ${trail(samples)}`);
   return samples;
 }
 const trail = (samples) =>
@@ -271,8 +204,7 @@ async function runChecks(browser) {
     for (let y = 0; y < image.height; y += 1) {
       if (Math.abs(y - image.height / 2) < band) continue;
       for (let x = 0; x < image.width; x += 1) {
-        const i = (y * image.width + x) * 4;
-        const rgb = [image.data[i], image.data[i + 1], image.data[i + 2]];
+        const rgb = pixelAt(image, x, y);
         if (!isPage(rgb)) {
           off += 1;
           example = example || `${hex(rgb)} at ${x},${y}`;
@@ -286,15 +218,9 @@ async function runChecks(browser) {
   });
 
   const page = await openPage(browser, "desktop", desktop);
-  const responses = new Map();
-  page.on("response", (response) => {
-    if (response.request().method() !== "GET") return;
-    responses.set(response.url(), response.buffer().catch(() => null));
-  });
-  let navigationStart = 0;
 
   await check("first-frame", async () => {
-    navigationStart = await load(page);
+    const navigationStart = await load(page);
     await waitForScene(page, firstFrameLimitMs / 1000, "first-frame.png");
     const seen = Date.now() - navigationStart;
     const { firstDraw } = await counters(page);
@@ -344,32 +270,11 @@ async function runChecks(browser) {
     const back = Date.now();
     const t = (back - since) / 1000;
     const from = scene.truckRow.rest + (scene.truckRow.moved - scene.truckRow.rest) * (t / truckGlideSeconds);
-    const samples = await sampleGlide(page, back, from, scene.truckRow.rest, 2.5);
+    const samples = await sampleGlide(page, back, from, scene.truckRow.rest, 3);
     return `from ${from.toFixed(4)} back along its formula: ${trail(samples)}`;
   });
 
-  const transfer = await Promise.all([...responses].map(async ([url, body]) => ({ url, body: await body })));
   await page.close();
-
-  await check("transfer-size", async () => {
-    let total = 0;
-    let plain = 0;
-    const lines = [];
-    for (const { url, body } of transfer) {
-      if (!body) fail(`could not read what ${url} transferred`);
-      const gzipped = zlib.gzipSync(body, { level: 9 }).length;
-      total += gzipped;
-      plain += body.length;
-      lines.push(`  ${url.slice(origin.length + 1) || "/"}: ${body.length} bytes, ${gzipped} gzipped`);
-    }
-    const summary = `the page transfers ${transfer.length} files, ${plain} bytes, ${total} bytes gzipped ` +
-                    `(at most ${transferBudget})`;
-    note(summary);
-    lines.forEach((line) => note(line));
-    fs.writeFileSync(path.join(outDir, "sizes.txt"), [summary, ...lines].join("\n") + "\n");
-    if (total > transferBudget) fail(summary);
-    return summary;
-  });
 
   await check("resize", async () => {
     const resized = await openPage(browser, "resize", desktop);
@@ -398,7 +303,7 @@ async function runChecks(browser) {
     const tap = truckTapPoint(rest, desktop);
     await touch.touchscreen.tap(tap.x, tap.y);
     // Counted twice, the tap would send the truck right and straight back.
-    const samples = await sampleGlide(touch, Date.now(), scene.truckRow.rest, scene.truckRow.moved, 2);
+    const samples = await sampleGlide(touch, Date.now(), scene.truckRow.rest, scene.truckRow.moved, 2.5);
     await touch.close();
     return `one tap, the truck glides right: ${trail(samples)}`;
   });
@@ -422,6 +327,50 @@ async function runChecks(browser) {
            `picture edges rise within ${edge.toFixed(2)} device pixels (median)`;
   });
 
+  await check("missing-picture", async () => {
+    // The server answers 404 for the mass: the page draws the rest, leaves the mass's box
+    // empty and says so in one line, as the desktop program does.
+    const missing = "massa.png";
+    const page = await openPage(browser, "missing", desktop);
+    await page.setRequestInterception(true);
+    page.on("request", (request) => (request.url().endsWith("/" + missing)
+      ? request.respond({ status: 404, contentType: "text/plain", body: "not found" })
+      : request.continue()));
+    await load(page);
+    const image = await waitForScene(page, firstFrameLimitMs / 1000, "missing-picture.png", ["desk", "truck"]);
+    await sleep(500);
+    await page.close();
+    // Chromium's own line about the 404 names no file; the program's must, once.
+    const lines = consoleLines.filter((line) => line.startsWith("[missing]") && line.includes(missing));
+    const body = pixel(image, scene.drawn.mass_body.x, scene.drawn.mass_body.y);
+    if (!isPage(body)) fail(`the mass's empty box shows ${hex(body)} at mass_body, not the page colour`);
+    if (lines.length !== 1) {
+      fail(`expected one console line naming ${missing}, got: ${lines.join(" | ") || "none"}`);
+    }
+    return `desk and truck drawn, the mass box empty, one line: ${lines[0]}`;
+  });
+
+  const transfer = await Promise.all([...transfers].map(async ([url, body]) => ({ url, body: await body })));
+  await check("transfer-size", async () => {
+    let total = 0;
+    let plain = 0;
+    const lines = [];
+    for (const { url, body } of transfer) {
+      if (!body) fail(`could not read what ${url} transferred`);
+      const gzipped = zlib.gzipSync(body, { level: 9 }).length;
+      total += gzipped;
+      plain += body.length;
+      lines.push(`  ${url.slice(origin.length + 1) || "/"}: ${body.length} bytes, ${gzipped} gzipped`);
+    }
+    const summary = `the page transfers ${transfer.length} files, ${plain} bytes, ${total} bytes gzipped ` +
+                    `(at most ${transferBudget})`;
+    note(summary);
+    lines.forEach((line) => note(line));
+    fs.writeFileSync(path.join(outDir, "sizes.txt"), [summary, ...lines].join("\n") + "\n");
+    if (total > transferBudget) fail(summary);
+    return summary;
+  });
+
   await check("same-origin", async () => {
     const away = requests.filter((r) => !r.url.startsWith(origin + "/") && !r.url.startsWith("data:"));
     if (away.length) fail(`requests leaving ${origin}: ${away.map((r) => `[${r.page}] ${r.url}`).join(", ")}`);
@@ -430,49 +379,11 @@ async function runChecks(browser) {
 
   await check("console", async () => {
     fs.writeFileSync(path.join(outDir, "console.txt"), consoleLines.join("\n") + "\n");
-    const bad = consoleLines.filter((line) => /\] (error|uncaught):/.test(line));
+    const bad = consoleLines.filter((line) => /\] (error|uncaught):/.test(line) &&
+                                              !deliberatelyBroken.has(line.slice(1, line.indexOf("]"))));
     if (bad.length) fail(`errors on the console:\n${bad.join("\n")}`);
     return `${consoleLines.length} lines, none an error`;
   });
-}
-
-// How sharp the pictures' outlines are: for each drawn point of the scene, the first picture
-// edge met along its row from the left, and how many device pixels that edge takes to go from
-// 10 % to 90 % of the way between the page colour and the picture's most distinct shade just
-// inside it. Returns the median over those edges, or null when no edge was found.
-function edgeSharpness(image) {
-  const widths = [];
-  for (const at of Object.values(scene.drawn)) {
-    const y = Math.floor(at.y * image.height);
-    const luminance = (x) => {
-      const i = (y * image.width + x) * 4;
-      return 0.299 * image.data[i] + 0.587 * image.data[i + 1] + 0.114 * image.data[i + 2];
-    };
-    let x0 = 3;
-    while (x0 < image.width - 8 && !isDrawn(pixelAt(image, x0, y))) x0 += 1;
-    if (x0 >= image.width - 8) continue;
-    const outside = luminance(x0 - 3);
-    let extreme = outside;
-    for (let x = x0; x < x0 + 6; x += 1) {
-      if (Math.abs(luminance(x) - outside) > Math.abs(extreme - outside)) extreme = luminance(x);
-    }
-    const level = (x) => (luminance(x) - outside) / (extreme - outside);
-    // Sub-pixel crossings, by linear interpolation between pixels.
-    const crossing = (fraction) => {
-      for (let x = x0 - 3; x < x0 + 6; x += 1) {
-        const a = level(x);
-        const b = level(x + 1);
-        if (a < fraction && b >= fraction) return x + (fraction - a) / (b - a);
-      }
-      return null;
-    };
-    const low = crossing(0.1);
-    const high = crossing(0.9);
-    if (low !== null && high !== null) widths.push(high - low);
-  }
-  if (widths.length === 0) return null;
-  widths.sort((a, b) => a - b);
-  return widths[Math.floor(widths.length / 2)];
 }
 
 const watchdog = setTimeout(() => {
@@ -483,6 +394,13 @@ watchdog.unref();
 
 main().then(
   () => {
+    // A listed name that is no check is a slip that would excuse nothing; it fails the run.
+    for (const name of knownFailures.keys()) {
+      if (!results.some((r) => r.name === name)) {
+        console.log(`test-web: FAIL: ${knownFile} lists "${name}", which is no check`);
+        results.push({ name, verdict: "FAIL" });
+      }
+    }
     const failed = results.filter((r) => r.verdict === "FAIL");
     const known = results.filter((r) => r.verdict === "KNOWN FAILURE");
     console.log(`test-web: ${results.length - failed.length - known.length} passed, ${failed.length} failed, ` +

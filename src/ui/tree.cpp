@@ -20,7 +20,7 @@ template <class... Cases>
 struct Overloaded : Cases... {
   using Cases::operator()...;
 };
-// Older compilers (clang 14) do not deduce an aggregate's template arguments by themselves.
+// C++20 deduces this for aggregates, but clang 14 (emscripten's) does not yet.
 template <class... Cases>
 Overloaded(Cases...) -> Overloaded<Cases...>;
 

@@ -1,0 +1,413 @@
+// The site in headless Chromium, looked at the way a visitor sees it: screenshots read back
+// against tests/lib/scene.txt, clicks and taps through the browser's own input, and hooks in
+// the page that count what it draws and schedules.
+//
+// Usage: node page_test.js URL SCENE_FILE OUT_DIR [KNOWN_FAILURES]
+//   URL             where the site is served
+//   OUT_DIR         receives the screenshots, the page's console output and sizes.txt
+//   KNOWN_FAILURES  optional; lines "CHECK  reason" name checks whose failure is reported but
+//                   does not fail the run
+// Exits 0 when every check passes (or fails only as listed), 1 otherwise.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const puppeteer = require("puppeteer-core");
+const { PNG } = require("pngjs");
+const { readScene } = require("./scene.js");
+const { screenReader } = require("./screen.js");
+const { installCounters } = require("./counters.js");
+
+const [siteUrl, sceneFile, outDir, knownFile] = process.argv.slice(2);
+if (!siteUrl || !sceneFile || !outDir) {
+  console.error("usage: node page_test.js URL SCENE_FILE OUT_DIR [KNOWN_FAILURES]");
+  process.exit(2);
+}
+const scene = readScene(sceneFile);
+const { pixelAt, pixel, hex, isPage, isDrawn, sceneProblems, truckLeft, edgeSharpness } = screenReader(scene);
+const origin = new URL(siteUrl).origin;
+
+// The truck's glide after a tap: linear, over 8 s, from wherever it is drawn.
+const truckGlideSeconds = 8;
+// How far (in fractions of the width) a sampled truck may be from its formula, besides the
+// distance it travels while a screenshot is taken.
+const glideTolerance = 0.012;
+const transferBudget = 400 * 1000;
+const firstFrameLimitMs = 20000;
+
+const knownFailures = new Map();
+if (knownFile && fs.existsSync(knownFile)) {
+  for (const line of fs.readFileSync(knownFile, "utf8").split("\n")) {
+    const text = line.replace(/#.*/, "").trim();
+    if (!text) continue;
+    const [name, ...reason] = text.split(/\s+/);
+    knownFailures.set(name, reason.join(" "));
+  }
+}
+
+const results = [];
+const requests = [];
+const consoleLines = [];
+const transfers = new Map();
+// Pages that break the site on purpose; their errors are expected.
+const deliberatelyBroken = new Set(["loading", "missing"]);
+
+function note(line) {
+  console.log(`test-web: ${line}`);
+}
+
+// check NAME FUNCTION: runs one check; a thrown Error is its failure.
+async function check(name, run) {
+  const started = Date.now();
+  let problem = null;
+  let detail = "";
+  try {
+    detail = (await run()) || "";
+  } catch (error) {
+    problem = error instanceof CheckFailure ? error.message : (error && error.stack) || String(error);
+  }
+  const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  const known = knownFailures.get(name);
+  let verdict;
+  if (!problem) verdict = known === undefined ? "PASS" : "PASS, though listed as a known failure";
+  else verdict = known === undefined ? "FAIL" : "KNOWN FAILURE";
+  results.push({ name, verdict });
+  console.log(`test-web: ${verdict}: ${name} (${seconds} s)${detail ? ": " + detail : ""}`);
+  if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
+  if (problem && known !== undefined) console.log(`    known: ${known}`);
+}
+
+class CheckFailure extends Error {}
+function fail(message) {
+  throw new CheckFailure(message);
+}
+
+async function openPage(browser, name, viewport) {
+  const page = await browser.newPage();
+  await page.setViewport({ deviceScaleFactor: 1, ...viewport });
+  await page.evaluateOnNewDocument(installCounters);
+  page.on("request", (request) => requests.push({ page: name, url: request.url() }));
+  page.on("console", (message) => consoleLines.push(`[${name}] ${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => consoleLines.push(`[${name}] uncaught: ${error.message}`));
+  // What the site sends, whichever page asked first (the browser keeps the tab's icon, say).
+  page.on("response", (response) => {
+    if (response.request().method() !== "GET" || response.status() !== 200 || transfers.has(response.url())) return;
+    transfers.set(response.url(), response.buffer().catch(() => null));
+  });
+  return page;
+}
+
+async function load(page) {
+  const started = Date.now();
+  await page.goto(siteUrl, { waitUntil: "load", timeout: firstFrameLimitMs });
+  return started;
+}
+
+// --- screenshots, in device pixels, read back into RGBA
+async function screenshot(page, saveAs) {
+  const before = Date.now();
+  const png = await page.screenshot({ type: "png", optimizeForSpeed: true });
+  const after = Date.now();
+  if (saveAs) fs.writeFileSync(path.join(outDir, saveAs), png);
+  const image = PNG.sync.read(Buffer.from(png));
+  image.takenAt = (before + after) / 2;
+  image.takingMs = after - before;
+  return image;
+}
+
+// Screenshots until the page is drawn as laid out; returns that screenshot.
+async function waitForScene(page, seconds, saveAs, only) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const image = await screenshot(page, saveAs);
+    const problems = sceneProblems(image, only);
+    if (problems.length === 0) return image;
+    if (Date.now() > deadline) fail(`not drawn as laid out within ${seconds} s: ${problems.join("; ")}`);
+    await sleep(100);
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Samples the truck's left end for `seconds` after `since` (ms) and compares each sample with
+// from + (to - from) * t / 8 s. Returns the samples.
+async function sampleGlide(page, since, from, to, seconds) {
+  const samples = [];
+  const speed = Math.abs(to - from) / truckGlideSeconds;
+  while (Date.now() - since < seconds * 1000) {
+    const image = await screenshot(page);
+    const t = (image.takenAt - since) / 1000;
+    const left = truckLeft(image);
+    const expected = from + (to - from) * Math.min(t / truckGlideSeconds, 1);
+    samples.push({ t, left, expected });
+    const allowed = glideTolerance + speed * (image.takingMs / 2000 + 0.1);
+    if (left === null) fail(`no truck along its row ${t.toFixed(2)} s after the tap`);
+    if (Math.abs(left - expected) > allowed) {
+      fail(`${t.toFixed(2)} s after the tap the truck's left end is at ${left.toFixed(4)} of the ` +
+           `width, expected ${expected.toFixed(4)} +- ${allowed.toFixed(4)} ` +
+           `(samples: ${trail(samples)})`);
+    }
+  }
+  if (samples.length < 3) fail(`only ${samples.length} screenshots in ${seconds} s: ${trail(samples)}`);
+  return samples;
+}
+const trail = (samples) =>
+  samples.map((s) => `${s.t.toFixed(2)} s: ${s.left === null ? "none" : s.left.toFixed(4)}`).join(", ");
+
+// Where to tap the truck whose left end is at `left`: the scene's tap point, moved with it.
+function truckTapPoint(left, viewport) {
+  const boxToEnd = scene.truckRow.rest - scene.boxes.truck_rest.left;
+  const boxToTap = scene.taps.truck.x - scene.boxes.truck_rest.left;
+  return { x: (left - boxToEnd + boxToTap) * viewport.width, y: scene.taps.truck.y * viewport.height };
+}
+
+async function counters(page) {
+  return page.evaluate(() => ({ ...window.__pulleyCounts.counts, firstDraw: window.__pulleyCounts.firstDraw }));
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pulley-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.PULLEY_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    userDataDir: profile,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+  try {
+    await runChecks(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function runChecks(browser) {
+  const desktop = { width: 1280, height: 720 };
+
+  await check("loading", async () => {
+    // The program is held back, so what shows is the page as it loads: its colour
+    // everywhere but the loading note in the middle, never a white or black flash.
+    const page = await openPage(browser, "loading", desktop);
+    await page.setRequestInterception(true);
+    const held = [];
+    page.on("request", (request) => (request.url().endsWith(".wasm") ? held.push(request) : request.continue()));
+    await page.goto(siteUrl, { waitUntil: "domcontentloaded" });
+    // Past the loading note's fade-in, so the screenshot shows it too.
+    await sleep(1600);
+    const image = await screenshot(page, "loading.png");
+    const band = 40;
+    let off = 0;
+    let example = "";
+    for (let y = 0; y < image.height; y += 1) {
+      if (Math.abs(y - image.height / 2) < band) continue;
+      for (let x = 0; x < image.width; x += 1) {
+        const rgb = pixelAt(image, x, y);
+        if (!isPage(rgb)) {
+          off += 1;
+          example = example || `${hex(rgb)} at ${x},${y}`;
+        }
+      }
+    }
+    for (const request of held) await request.abort();
+    await page.close();
+    if (off > 0) fail(`${off} pixels away from the note are not the page colour, e.g. ${example}`);
+    return `the page colour ${hex(scene.background)} while the program loads`;
+  });
+
+  const page = await openPage(browser, "desktop", desktop);
+
+  await check("first-frame", async () => {
+    const navigationStart = await load(page);
+    await waitForScene(page, firstFrameLimitMs / 1000, "first-frame.png");
+    const seen = Date.now() - navigationStart;
+    const { firstDraw } = await counters(page);
+    note(`first frame: first drawing call ${firstDraw === null ? "none" : Math.round(firstDraw) + " ms"} ` +
+         `after navigation; the scene was on screen ${seen} ms after navigation began`);
+    return `page colour and the three pictures at ${desktop.width}x${desktop.height}`;
+  });
+
+  await check("idle", async () => {
+    await sleep(1000);
+    const before = await counters(page);
+    const metricsBefore = await page.metrics();
+    await sleep(2000);
+    const after = await counters(page);
+    const metricsAfter = await page.metrics();
+    const frames = after.frames - before.frames;
+    const timers = after.timers - before.timers;
+    const draws = after.draws - before.draws;
+    const busy = ((metricsAfter.TaskDuration - metricsBefore.TaskDuration) * 1000) / 2;
+    const summary = `over 2 s at rest: ${frames} animation frames requested, ${timers} timers set, ` +
+                    `${draws} canvas drawing calls, main thread busy ${busy.toFixed(1)} ms/s`;
+    note(summary);
+    if (frames || timers || draws) fail(summary);
+    return summary;
+  });
+
+  let glideEnd = null;
+  await check("click-moves-truck", async () => {
+    const image = await screenshot(page);
+    const rest = truckLeft(image);
+    if (rest === null || Math.abs(rest - scene.truckRow.rest) > glideTolerance) {
+      fail(`the truck's left end at rest is at ${rest}, expected ${scene.truckRow.rest}`);
+    }
+    const tap = truckTapPoint(rest, desktop);
+    await page.mouse.click(tap.x, tap.y);
+    const since = Date.now();
+    const samples = await sampleGlide(page, since, scene.truckRow.rest, scene.truckRow.moved, 3);
+    glideEnd = { since, last: samples[samples.length - 1] };
+    return `along its formula: ${trail(samples)}`;
+  });
+
+  await check("second-click-sends-truck-back", async () => {
+    if (!glideEnd) fail("the first click did not move the truck");
+    const { since, last } = glideEnd;
+    const tap = truckTapPoint(last.left, desktop);
+    await page.mouse.click(tap.x, tap.y);
+    const back = Date.now();
+    const t = (back - since) / 1000;
+    const from = scene.truckRow.rest + (scene.truckRow.moved - scene.truckRow.rest) * (t / truckGlideSeconds);
+    const samples = await sampleGlide(page, back, from, scene.truckRow.rest, 3);
+    return `from ${from.toFixed(4)} back along its formula: ${trail(samples)}`;
+  });
+
+  await page.close();
+
+  await check("resize", async () => {
+    const resized = await openPage(browser, "resize", desktop);
+    await load(resized);
+    await waitForScene(resized, firstFrameLimitMs / 1000);
+    const smaller = { width: 960, height: 600 };
+    await resized.setViewport({ ...smaller, deviceScaleFactor: 1 });
+    // Sizes jump and the desk, which does not move, is redrawn at once; the truck and the mass
+    // glide from their old places to their new ones.
+    await waitForScene(resized, 3, "resized.png", ["desk"]);
+    await waitForScene(resized, truckGlideSeconds + 4, "resized.png");
+    const canvas = await resized.$eval("#canvas", (c) => ({ width: c.width, height: c.height,
+                                                              css: [c.clientWidth, c.clientHeight] }));
+    await resized.close();
+    if (canvas.width !== smaller.width || canvas.height !== smaller.height) {
+      fail(`canvas is ${canvas.width}x${canvas.height} after the resize to ${smaller.width}x${smaller.height}`);
+    }
+    return `${desktop.width}x${desktop.height} -> ${smaller.width}x${smaller.height}: desk at once, truck and mass glided into place`;
+  });
+
+  await check("touch-tap", async () => {
+    const touch = await openPage(browser, "touch", { ...desktop, hasTouch: true, isMobile: false });
+    await load(touch);
+    const image = await waitForScene(touch, firstFrameLimitMs / 1000);
+    const rest = truckLeft(image);
+    const tap = truckTapPoint(rest, desktop);
+    await touch.touchscreen.tap(tap.x, tap.y);
+    // Counted twice, the tap would send the truck right and straight back.
+    const samples = await sampleGlide(touch, Date.now(), scene.truckRow.rest, scene.truckRow.moved, 2.5);
+    await touch.close();
+    return `one tap, the truck glides right: ${trail(samples)}`;
+  });
+
+  await check("pixel-ratio-2", async () => {
+    const sharp = await openPage(browser, "ratio2", { ...desktop, deviceScaleFactor: 2 });
+    await load(sharp);
+    const image = await waitForScene(sharp, firstFrameLimitMs / 1000, "pixel-ratio-2.png");
+    const canvas = await sharp.$eval("#canvas", (c) => ({ width: c.width, height: c.height,
+                                                            css: [c.clientWidth, c.clientHeight] }));
+    await sharp.close();
+    if (canvas.width !== 2 * canvas.css[0] || canvas.height !== 2 * canvas.css[1]) {
+      fail(`canvas backing store ${canvas.width}x${canvas.height} for ${canvas.css.join("x")} CSS pixels`);
+    }
+    const edge = edgeSharpness(image);
+    if (edge === null) fail("no picture edge found along the rows of the scene's drawn points");
+    // Drawn at 2x, the outlines rise within about 1.5 device pixels; drawn at 1x and stretched
+    // by the browser (tried on a 1x screenshot), over about three.
+    if (edge > 2) fail(`picture edges rise over ${edge.toFixed(2)} device pixels: drawn at 1x and stretched?`);
+    return `canvas ${canvas.width}x${canvas.height} for ${canvas.css.join("x")} CSS pixels; ` +
+           `picture edges rise within ${edge.toFixed(2)} device pixels (median)`;
+  });
+
+  await check("missing-picture", async () => {
+    // The server answers 404 for the mass: the page draws the rest, leaves the mass's box
+    // empty and says so in one line, as the desktop program does.
+    const missing = "massa.png";
+    const page = await openPage(browser, "missing", desktop);
+    await page.setRequestInterception(true);
+    page.on("request", (request) => (request.url().endsWith("/" + missing)
+      ? request.respond({ status: 404, contentType: "text/plain", body: "not found" })
+      : request.continue()));
+    await load(page);
+    const image = await waitForScene(page, firstFrameLimitMs / 1000, "missing-picture.png", ["desk", "truck"]);
+    await sleep(500);
+    await page.close();
+    // Chromium's own line about the 404 names no file; the program's must, once.
+    const lines = consoleLines.filter((line) => line.startsWith("[missing]") && line.includes(missing));
+    const body = pixel(image, scene.drawn.mass_body.x, scene.drawn.mass_body.y);
+    if (!isPage(body)) fail(`the mass's empty box shows ${hex(body)} at mass_body, not the page colour`);
+    if (lines.length !== 1) {
+      fail(`expected one console line naming ${missing}, got: ${lines.join(" | ") || "none"}`);
+    }
+    return `desk and truck drawn, the mass box empty, one line: ${lines[0]}`;
+  });
+
+  const transfer = await Promise.all([...transfers].map(async ([url, body]) => ({ url, body: await body })));
+  await check("transfer-size", async () => {
+    let total = 0;
+    let plain = 0;
+    const lines = [];
+    for (const { url, body } of transfer) {
+      if (!body) fail(`could not read what ${url} transferred`);
+      const gzipped = zlib.gzipSync(body, { level: 9 }).length;
+      total += gzipped;
+      plain += body.length;
+      lines.push(`  ${url.slice(origin.length + 1) || "/"}: ${body.length} bytes, ${gzipped} gzipped`);
+    }
+    const summary = `the page transfers ${transfer.length} files, ${plain} bytes, ${total} bytes gzipped ` +
+                    `(at most ${transferBudget})`;
+    note(summary);
+    lines.forEach((line) => note(line));
+    fs.writeFileSync(path.join(outDir, "sizes.txt"), [summary, ...lines].join("\n") + "\n");
+    if (total > transferBudget) fail(summary);
+    return summary;
+  });
+
+  await check("same-origin", async () => {
+    const away = requests.filter((r) => !r.url.startsWith(origin + "/") && !r.url.startsWith("data:"));
+    if (away.length) fail(`requests leaving ${origin}: ${away.map((r) => `[${r.page}] ${r.url}`).join(", ")}`);
+    return `all ${requests.length} requests went to ${origin}`;
+  });
+
+  await check("console", async () => {
+    fs.writeFileSync(path.join(outDir, "console.txt"), consoleLines.join("\n") + "\n");
+    const bad = consoleLines.filter((line) => /\] (error|uncaught):/.test(line) &&
+                                              !deliberatelyBroken.has(line.slice(1, line.indexOf("]"))));
+    if (bad.length) fail(`errors on the console:\n${bad.join("\n")}`);
+    return `${consoleLines.length} lines, none an error`;
+  });
+}
+
+const watchdog = setTimeout(() => {
+  console.error("test-web: FAIL: the checks took longer than 5 minutes");
+  process.exit(1);
+}, 5 * 60 * 1000);
+watchdog.unref();
+
+main().then(
+  () => {
+    // A listed name that is no check is a slip that would excuse nothing; it fails the run.
+    for (const name of knownFailures.keys()) {
+      if (!results.some((r) => r.name === name)) {
+        console.log(`test-web: FAIL: ${knownFile} lists "${name}", which is no check`);
+        results.push({ name, verdict: "FAIL" });
+      }
+    }
+    const failed = results.filter((r) => r.verdict === "FAIL");
+    const known = results.filter((r) => r.verdict === "KNOWN FAILURE");
+    console.log(`test-web: ${results.length - failed.length - known.length} passed, ${failed.length} failed, ` +
+                `${known.length} known failures${known.length ? " (" + known.map((r) => r.name).join(", ") + ")" : ""}`);
+    process.exit(failed.length ? 1 : 0);
+  },
+  (error) => {
+    console.error(`test-web: FAIL: ${(error && error.stack) || error}`);
+    process.exit(1);
+  });

@@ -1,0 +1,57 @@
+// Reads tests/lib/scene.txt, the shared description of where the home page shows what, into
+// window fractions. A line this parser does not know is an error: a new fact in the file must
+// not be silently ignored here.
+"use strict";
+const fs = require("fs");
+
+function readScene(path) {
+  const scene = { boxes: {}, page: {}, drawn: {}, taps: {}, outlines: {} };
+  const lines = fs.readFileSync(path, "utf8").split("\n");
+  lines.forEach((text, index) => {
+    const fields = text.replace(/#.*/, "").trim().split(/\s+/).filter(Boolean);
+    if (fields.length === 0) return;
+    const where = `${path}:${index + 1}`;
+    const numbers = (from, count) => {
+      const values = fields.slice(from).map(Number);
+      if (values.length !== count || values.some(Number.isNaN)) {
+        throw new Error(`${where}: expected ${count} numbers after "${fields.slice(0, from).join(" ")}"`);
+      }
+      return values;
+    };
+    const [kind, name] = fields;
+    if (kind === "background") {
+      if (!/^[0-9A-Fa-f]{6}$/.test(name || "")) throw new Error(`${where}: background is not RRGGBB`);
+      scene.background = [0, 2, 4].map((i) => parseInt(name.slice(i, i + 2), 16));
+    } else if (kind === "box") {
+      const [left, top, width, height] = numbers(2, 4);
+      scene.boxes[name] = { left, top, width, height };
+    } else if (kind === "page" || kind === "drawn") {
+      const [x, y] = numbers(2, 2);
+      scene[kind][name] = { x, y };
+    } else if (kind === "tap") {
+      const [x, y] = numbers(2, 2);
+      scene.taps[name] = { x, y };
+    } else if (kind === "truck_row") {
+      const [y, from, rest, moved] = numbers(1, 4);
+      scene.truckRow = { y, from, rest, moved };
+    } else if (kind === "mass_column") {
+      const [x, from, to, rest, moved] = numbers(1, 5);
+      scene.massColumn = { x, from, to, rest, moved };
+    } else if (kind === "outline") {
+      const [left, right, top, bottom] = numbers(2, 4);
+      scene.outlines[name] = { left, right, top, bottom };
+    } else {
+      throw new Error(`${where}: unknown line "${kind}"`);
+    }
+  });
+  for (const needed of ["background", "truckRow"]) {
+    if (!scene[needed]) throw new Error(`${path}: no ${needed}`);
+  }
+  for (const box of ["truck_rest", "truck_moved"]) {
+    if (!scene.boxes[box]) throw new Error(`${path}: no box ${box}`);
+  }
+  if (!scene.taps.truck) throw new Error(`${path}: no tap truck`);
+  return scene;
+}
+
+module.exports = { readScene };

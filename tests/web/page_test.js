@@ -2,12 +2,10 @@
 // against tests/lib/scene.txt, clicks and taps through the browser's own input, and hooks in
 // the page that count what it draws and schedules.
 //
-// Usage: node page_test.js URL SCENE_FILE OUT_DIR [KNOWN_FAILURES]
+// Usage: node page_test.js URL SCENE_FILE OUT_DIR
 //   URL             where the site is served
 //   OUT_DIR         receives the screenshots, the page's console output and sizes.txt
-//   KNOWN_FAILURES  optional; lines "CHECK  reason" name checks whose failure is reported but
-//                   does not fail the run
-// Exits 0 when every check passes (or fails only as listed), 1 otherwise.
+// Exits 0 when every check passes, 1 otherwise.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -19,9 +17,9 @@ const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
 
-const [siteUrl, sceneFile, outDir, knownFile] = process.argv.slice(2);
+const [siteUrl, sceneFile, outDir] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir) {
-  console.error("usage: node page_test.js URL SCENE_FILE OUT_DIR [KNOWN_FAILURES]");
+  console.error("usage: node page_test.js URL SCENE_FILE OUT_DIR");
   process.exit(2);
 }
 const scene = readScene(sceneFile);
@@ -35,16 +33,6 @@ const truckGlideSeconds = 8;
 const glideTolerance = 0.012;
 const transferBudget = 400 * 1000;
 const firstFrameLimitMs = 20000;
-
-const knownFailures = new Map();
-if (knownFile && fs.existsSync(knownFile)) {
-  for (const line of fs.readFileSync(knownFile, "utf8").split("\n")) {
-    const text = line.replace(/#.*/, "").trim();
-    if (!text) continue;
-    const [name, ...reason] = text.split(/\s+/);
-    knownFailures.set(name, reason.join(" "));
-  }
-}
 
 const results = [];
 const requests = [];
@@ -68,14 +56,10 @@ async function check(name, run) {
     problem = error instanceof CheckFailure ? error.message : (error && error.stack) || String(error);
   }
   const seconds = ((Date.now() - started) / 1000).toFixed(1);
-  const known = knownFailures.get(name);
-  let verdict;
-  if (!problem) verdict = known === undefined ? "PASS" : "PASS, though listed as a known failure";
-  else verdict = known === undefined ? "FAIL" : "KNOWN FAILURE";
+  const verdict = problem ? "FAIL" : "PASS";
   results.push({ name, verdict });
   console.log(`test-web: ${verdict}: ${name} (${seconds} s)${detail ? ": " + detail : ""}`);
   if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
-  if (problem && known !== undefined) console.log(`    known: ${known}`);
 }
 
 class CheckFailure extends Error {}
@@ -328,26 +312,37 @@ async function runChecks(browser) {
   });
 
   await check("missing-picture", async () => {
-    // The server answers 404 for the mass: the page draws the rest, leaves the mass's box
-    // empty and says so in one line, as the desktop program does.
-    const missing = "massa.png";
-    const page = await openPage(browser, "missing", desktop);
-    await page.setRequestInterception(true);
-    page.on("request", (request) => (request.url().endsWith("/" + missing)
-      ? request.respond({ status: 404, contentType: "text/plain", body: "not found" })
-      : request.continue()));
-    await load(page);
-    const image = await waitForScene(page, firstFrameLimitMs / 1000, "missing-picture.png", ["desk", "truck"]);
-    await sleep(500);
-    await page.close();
-    // Chromium's own line about the 404 names no file; the program's must, once.
-    const lines = consoleLines.filter((line) => line.startsWith("[missing]") && line.includes(missing));
-    const body = pixel(image, scene.drawn.mass_body.x, scene.drawn.mass_body.y);
-    if (!isPage(body)) fail(`the mass's empty box shows ${hex(body)} at mass_body, not the page colour`);
-    if (lines.length !== 1) {
-      fail(`expected one console line naming ${missing}, got: ${lines.join(" | ") || "none"}`);
+    // The server answers 404 for the mass's pictures: with one variant gone the page draws the
+    // mass from another; with all gone it leaves the mass's box empty. Either way the rest is
+    // drawn and one line says so, as the desktop program does.
+    const cases = [
+      { name: "its 1x variant missing", missing: /\/assets\/massa\.png$/, massDrawn: true },
+      { name: "every variant missing", missing: /\/assets\/massa(@\dx)?\.png$/, massDrawn: false },
+    ];
+    const outcomes = [];
+    for (const [index, c] of cases.entries()) {
+      const label = `missing${index}`;
+      deliberatelyBroken.add(label);
+      const page = await openPage(browser, label, desktop);
+      await page.setRequestInterception(true);
+      page.on("request", (request) => (c.missing.test(new URL(request.url()).pathname)
+        ? request.respond({ status: 404, contentType: "text/plain", body: "not found" })
+        : request.continue()));
+      await load(page);
+      const shown = c.massDrawn ? ["desk", "truck", "mass"] : ["desk", "truck"];
+      const image = await waitForScene(page, firstFrameLimitMs / 1000, `${label}.png`, shown);
+      await sleep(500);
+      await page.close();
+      // Chromium's own line about a 404 names no picture; the program's must, once.
+      const lines = consoleLines.filter((line) => line.startsWith(`[${label}]`) && line.includes("massa"));
+      const body = pixel(image, scene.drawn.mass_body.x, scene.drawn.mass_body.y);
+      if (c.massDrawn ? isPage(body) : !isPage(body)) {
+        fail(`${c.name}: the mass's box shows ${hex(body)} at mass_body`);
+      }
+      if (lines.length !== 1) fail(`${c.name}: expected one console line, got: ${lines.join(" | ") || "none"}`);
+      outcomes.push(`${c.name}: ${c.massDrawn ? "mass drawn" : "mass box empty"}, "${lines[0]}"`);
     }
-    return `desk and truck drawn, the mass box empty, one line: ${lines[0]}`;
+    return outcomes.join("; ");
   });
 
   const transfer = await Promise.all([...transfers].map(async ([url, body]) => ({ url, body: await body })));
@@ -394,17 +389,8 @@ watchdog.unref();
 
 main().then(
   () => {
-    // A listed name that is no check is a slip that would excuse nothing; it fails the run.
-    for (const name of knownFailures.keys()) {
-      if (!results.some((r) => r.name === name)) {
-        console.log(`test-web: FAIL: ${knownFile} lists "${name}", which is no check`);
-        results.push({ name, verdict: "FAIL" });
-      }
-    }
     const failed = results.filter((r) => r.verdict === "FAIL");
-    const known = results.filter((r) => r.verdict === "KNOWN FAILURE");
-    console.log(`test-web: ${results.length - failed.length - known.length} passed, ${failed.length} failed, ` +
-                `${known.length} known failures${known.length ? " (" + known.map((r) => r.name).join(", ") + ")" : ""}`);
+    console.log(`test-web: ${results.length - failed.length} passed, ${failed.length} failed`);
     process.exit(failed.length ? 1 : 0);
   },
   (error) => {

@@ -1,0 +1,87 @@
+// The browser's main loop: the page's canvas is the window. A step runs at each of the
+// browser's animation frames while something moves, and none is scheduled at rest: input and
+// resizes wake the loop again.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <emscripten/emscripten.h>
+
+#include <iostream>
+#include <optional>
+
+#include "host/app_host.h"
+#include "host/browser_pixels.h"
+#include "host/sdl_handles.h"
+#include "host/window_session.h"
+
+namespace host {
+namespace {
+
+// What lives as long as the page.
+struct Page {
+  WindowPtr window;
+  BrowserPixels pixels;
+  std::optional<WindowSession> session;
+  bool running = true;
+
+  void pause() {
+    if (!running) return;
+    emscripten_pause_main_loop();
+    running = false;
+  }
+  void resume() {
+    if (running) return;
+    emscripten_resume_main_loop();
+    running = true;
+  }
+};
+
+// Called by SDL as each event is queued, from the browser's own event handlers.
+int SDLCALL wake(void* pagePointer, SDL_Event* event) {
+  Page& page = *static_cast<Page*>(pagePointer);
+  if (event->type == SDL_WINDOWEVENT) page.session->windowChanged(event->window);
+  page.resume();
+  return 1;
+}
+
+void step(void* pagePointer) {
+  Page& page = *static_cast<Page*>(pagePointer);
+  WindowSession& session = *page.session;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) session.handle(event);
+  if (session.wantsFrame()) session.drawFrame(clockNow());
+  if (!session.wantsFrame()) page.pause();
+}
+
+int fail(const char* what) {
+  std::cerr << "pulley: " << what << ": " << SDL_GetError() << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int runApplication(ui::Shell shell) {
+  // Mouse clicks must not come back a second time as synthesized touches.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot start");
+  IMG_Init(IMG_INIT_PNG);
+  Page page;
+  // The canvas is sized by the page's style sheet (the whole viewport); SDL takes that size,
+  // and with high DPI allowed keeps the canvas's pixels at the device's ratio to it.
+  page.window.reset(SDL_CreateWindow(shell.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                     SDL_WINDOWPOS_UNDEFINED, 1280, 720,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!page.window) return fail("cannot use the page's canvas");
+  const auto first = page.pixels.acquire();
+  if (!first) return fail("cannot draw on the page's canvas");
+  page.session.emplace(*page.window, page.pixels, first->order, std::move(shell), std::cerr);
+  page.session->drawFrame(clockNow());
+  page.session->showAll();
+  SDL_AddEventWatch(wake, &page);
+  // Driven by the browser's animation frames, and paused whenever nothing moves. This does not
+  // return: the browser takes over, and `page`, on this stack, stays as long as the page does.
+  emscripten_set_main_loop_arg(step, &page, 0, 1);
+  return 0;
+}
+
+}  // namespace host

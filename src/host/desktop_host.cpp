@@ -1,0 +1,167 @@
+// The desktop's main loop: SDL's window on X11 or Windows (or wherever SDL runs), asleep in
+// the event queue while nothing moves and paced at the display's refresh while something does.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "host/app_host.h"
+#include "host/display.h"
+#include "host/first_window.h"
+#include "host/frame_pacer.h"
+#include "host/window_pixels.h"
+#include "host/window_session.h"
+
+namespace host {
+namespace {
+
+void setHints() {
+  // Windows: be per-monitor DPI aware, so nothing is blurred by the system's bitmap scaling.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  // ...but keep SDL's window coordinates in pixels: its window surface is sized in those
+  // coordinates, so in points it would cover only part of a window at a scale above 100 %.
+  // The display's scale is applied here instead (displayScale).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
+  // Mouse clicks must not come back a second time as synthesized touches.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // A desktop illustration should neither keep the screen awake nor switch the desktop's
+  // compositor off (SDL's defaults, meant for games).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // No text is typed here, so Xlib need not read the user's Compose table, which it parses
+  // whole when SDL opens the X input method: two thirds of SDL's start-up.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+// Call once SDL's video is up and before the window's pixels are first asked for.
+void drawWithoutGpu() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // Where the platform shows a window's pixels with plain drawing calls (X11 shared memory, a
+  // GDI blit), SDL would still put a GPU renderer in between by default; that costs a driver's
+  // start-up and tens of megabytes for pixels that are painted in memory anyway. Elsewhere
+  // (Wayland, say) that renderer is the only way, so it stays. SDL_FRAMEBUFFER_ACCELERATION=1
+  // in the environment still forces it.
+  if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0)) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
+class DesktopLoop {
+ public:
+  DesktopLoop(SDL_Window& window, WindowSession& session)
+      : window_(window), session_(session), pacer_(refreshRate(window)) {
+    SDL_AddEventWatch(&DesktopLoop::watch, this);
+  }
+  ~DesktopLoop() { SDL_DelEventWatch(&DesktopLoop::watch, this); }
+  DesktopLoop(const DesktopLoop&) = delete;
+  DesktopLoop& operator=(const DesktopLoop&) = delete;
+
+  int run() {
+    // The first frame is painted before the window is shown, so no blank window flashes up;
+    // showing it puts those pixels on the screen.
+    draw();
+    SDL_ShowWindow(&window_);
+    session_.showAll();
+    while (!session_.quitRequested()) {
+      waitForWork();
+      if (!session_.quitRequested() && session_.wantsFrame() &&
+          pacer_.waitBefore(clockNow()) <= ui::Seconds{0}) {
+        draw();
+      }
+    }
+    return 0;
+  }
+
+ private:
+  void draw() {
+    const ui::Seconds now = clockNow();
+    session_.drawFrame(now);
+    pacer_.frameDrawn(now);
+  }
+
+  // Sleeps in the event queue until an event arrives or the next motion frame is due.
+  void waitForWork() {
+    SDL_Event event;
+    int got = 0;
+    if (!session_.wantsFrame()) {
+      got = SDL_WaitEvent(&event);
+    } else {
+      const ui::Seconds wait = pacer_.waitBefore(clockNow());
+      const int waitMs = static_cast<int>(std::ceil(wait.count() * 1000));
+      got = waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event);
+    }
+    if (!got) return;
+    session_.handle(event);
+    while (!session_.quitRequested() && SDL_PollEvent(&event)) session_.handle(event);
+  }
+
+  // Called by SDL as each event is queued. On Windows the queue is not read while the user
+  // drags the window's edge, so window changes are handled and drawn from here, at once.
+  static int SDLCALL watch(void* self, SDL_Event* event) {
+    auto& loop = *static_cast<DesktopLoop*>(self);
+    if (event->type != SDL_WINDOWEVENT ||
+        SDL_GetWindowFromID(event->window.windowID) != &loop.window_) {
+      return 1;
+    }
+    if (event->window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+      loop.pacer_.setRefreshRate(refreshRate(loop.window_));
+    }
+    loop.session_.windowChanged(event->window);
+    if (loop.session_.wantsFrame()) loop.draw();
+    return 1;
+  }
+
+  SDL_Window& window_;
+  WindowSession& session_;
+  FramePacer pacer_;
+};
+
+// Brings SDL and its PNG decoder up, and down again when the run ends.
+class SdlSession {
+ public:
+  SdlSession() {
+    SDL_SetMainReady();
+    setHints();
+    ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (ok_) IMG_Init(IMG_INIT_PNG);
+  }
+  ~SdlSession() {
+    if (!ok_) return;
+    IMG_Quit();
+    SDL_Quit();
+  }
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+int fail(const char* what) {
+  std::cerr << "pulley: " << what << ": " << SDL_GetError() << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int runApplication(ui::Shell shell) {
+  SdlSession sdl;
+  if (!sdl.ok()) return fail("cannot open the display");
+  drawWithoutGpu();
+  const WindowPtr window = createFirstWindow(
+      shell.title.c_str(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) return fail("cannot create the window");
+  const std::unique_ptr<WindowPixels> pixels = windowPixelsOf(*window);
+  const auto first = pixels->acquire();
+  if (!first) return fail("cannot draw in the window");
+  WindowSession session(*window, *pixels, first->order, std::move(shell), std::cerr);
+  DesktopLoop loop(*window, session);
+  return loop.run();
+}
+
+}  // namespace host

@@ -1,0 +1,168 @@
+#include "host/window_session.h"
+
+#include <filesystem>
+#include <string>
+
+#include "host/display.h"
+#include "host/sdl_handles.h"
+#include "raster/pixel_canvas.h"
+
+namespace host {
+namespace {
+
+constexpr ui::PointerId kMouse{-1, 0};
+
+ui::Button buttonOf(Uint8 button) {
+  if (button == SDL_BUTTON_LEFT) return ui::Button::Primary;
+  return button == SDL_BUTTON_MIDDLE ? ui::Button::Middle : ui::Button::Secondary;
+}
+
+}  // namespace
+
+ui::Seconds clockNow() {
+  static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  return ui::Seconds{static_cast<double>(SDL_GetPerformanceCounter()) / frequency};
+}
+
+std::string assetRoot() {
+  // Pictures are found from the executable, whatever the working directory: in assets/ beside
+  // it (the build tree, the unzipped Windows folder, the web page's files), else in the
+  // share/pulley/assets/ of an installed bin/pulley (the Linux packages).
+  const SdlStringPtr base(SDL_GetBasePath());
+  if (!base) return std::string();
+  const std::string beside(base.get());
+  const std::string installed = beside + "../share/pulley/";
+  const auto hasAssets = [](const std::string& root) {
+    // SDL's path is UTF-8; as char8_t it stays UTF-8 on Windows too, where a char path would
+    // be read in the ANSI code page.
+    const std::u8string folder(root.begin(), root.end());
+    std::error_code error;
+    return std::filesystem::is_directory(folder + u8"assets", error);
+  };
+  // With neither, the pictures' load errors name the place beside the executable.
+  return hasAssets(beside) || !hasAssets(installed) ? beside : installed;
+}
+
+WindowSession::WindowSession(SDL_Window& window, WindowPixels& pixels, raster::ChannelOrder order,
+                             ui::Shell shell, std::ostream& reports)
+    : window_(window),
+      pixels_(pixels),
+      pictures_(assetRoot(), order, reports),
+      tree_(std::move(shell), pictures_, reports) {
+  readMetrics();
+}
+
+void WindowSession::handle(const SDL_Event& event) {
+  const auto logical = [&](double x, double y) { return ui::Point{x / scale_, y / scale_}; };
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // Where SDL shows the pixels through a GPU texture, that texture's content is gone.
+      tree_.repaintAll();
+      showAll_ = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Touches arrive as finger events; their mouse copies would count them twice.
+      if (event.button.which == SDL_TOUCH_MOUSEID) break;
+      const ui::Point at = logical(event.button.x, event.button.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        tree_.pointerDown(kMouse, at, buttonOf(event.button.button));
+      } else if (event.button.button == SDL_BUTTON_LEFT) {
+        tree_.pointerUp(kMouse, at);
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !event.motion.state) break;
+      tree_.pointerMove(kMouse, logical(event.motion.x, event.motion.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      const ui::PointerId finger{event.tfinger.touchId, event.tfinger.fingerId};
+      // Finger positions are fractions of the window.
+      const ui::Size size = tree_.metrics().size;
+      const ui::Point at{event.tfinger.x * size.width, event.tfinger.y * size.height};
+      if (event.type == SDL_FINGERDOWN) tree_.pointerDown(finger, at);
+      if (event.type == SDL_FINGERMOTION) tree_.pointerMove(finger, at);
+      if (event.type == SDL_FINGERUP) tree_.pointerUp(finger, at);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowSession::windowChanged(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      minimized_ = false;
+      [[fallthrough]];
+    case SDL_WINDOWEVENT_EXPOSED:
+      // The screen lost what the window showed; the pixels still hold it.
+      showAll_ = true;
+      [[fallthrough]];
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      readMetrics();
+      break;
+    default:
+      break;
+  }
+}
+
+bool WindowSession::wantsFrame() const {
+  return !minimized_ && (showAll_ || tree_.needsFrame());
+}
+
+void WindowSession::readMetrics() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(&window_, &width, &height);
+  scale_ = displayScale(SDL_GetWindowDisplayIndex(&window_));
+  const ui::Size size{width / scale_, height / scale_};
+  // The ratio the pixels really have, whatever scaled what.
+  double ratio = scale_;
+  if (const auto frame = pixels_.acquire(); frame && size.width > 0) {
+    ratio = frame->pixels.width / size.width;
+  }
+  tree_.setMetrics({size, 0, ratio});
+  pictures_.setPixelRatio(ratio);
+}
+
+void WindowSession::showAll() {
+  pixels_.presentAll();
+  showAll_ = false;
+}
+
+void WindowSession::drawFrame(ui::Seconds now) {
+  // A present may pump window messages on some platforms, which would call back into here.
+  if (drawing_ || minimized_) return;
+  drawing_ = true;
+  if (const auto frame = pixels_.acquire()) {
+    if (frame->fresh) {
+      tree_.repaintAll();
+      showAll_ = true;
+    }
+    raster::PixelCanvas canvas(frame->pixels, frame->order, pictures_);
+    const std::vector<ui::PixelRect>& painted = tree_.frame(now, canvas);
+    if (showAll_) {
+      showAll();
+    } else {
+      pixels_.present(painted);
+    }
+  }
+  drawing_ = false;
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <iosfwd>
+
+#include "host/picture_store.h"
+#include "host/window_pixels.h"
+#include "ui/shell.h"
+#include "ui/tree.h"
+
+namespace host {
+
+// SDL's clock, in seconds: what frames are timed by.
+ui::Seconds clockNow();
+
+// The asset folder's place: beside the executable, or in the share/pulley/ of an installed
+// bin/pulley; ends in a separator.
+std::string assetRoot();
+
+// One window of the application: its tree, its pictures and its pixels, fed with SDL's events
+// and drawn when the platform's main loop says (desktop_host.cpp, browser_host.cpp).
+class WindowSession {
+ public:
+  WindowSession(SDL_Window& window, WindowPixels& pixels, raster::ChannelOrder order,
+                ui::Shell shell, std::ostream& reports);
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
+
+  // Input and quit requests, as they come out of the queue.
+  void handle(const SDL_Event& event);
+  // A change of the window itself (its size, being shown, uncovered or minimised); called as
+  // soon as SDL sees it, which may be before it reaches the queue.
+  void windowChanged(const SDL_WindowEvent& event);
+
+  bool quitRequested() const { return quit_; }
+  // Whether a frame is wanted: something moves, changed or must be shown again, and the
+  // window can be drawn.
+  bool wantsFrame() const;
+
+  // Paints what changed at `now` and shows it.
+  void drawFrame(ui::Seconds now);
+  // Shows the whole window again, as when it has just been put on the screen.
+  void showAll();
+
+ private:
+  void readMetrics();
+
+  SDL_Window& window_;
+  WindowPixels& pixels_;
+  PictureStore pictures_;
+  ui::Tree tree_;
+  double scale_ = 1;
+  bool minimized_ = false;
+  bool quit_ = false;
+  bool drawing_ = false;
+  bool showAll_ = false;
+};
+
+}  // namespace host

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "raster/sprite.h"
+
 namespace host {
 namespace {
 
@@ -43,24 +45,31 @@ raster::Bitmap toBitmap(SurfacePtr surface, raster::ChannelOrder order) {
   const Layout in = *layout;
   const int redShift = order == raster::ChannelOrder::Argb ? 16 : 0;
   const int blueShift = 16 - redShift;
+  const std::uint32_t alphaMask = 0xFFu << in.alpha;
   const int stride = surface->pitch / 4;
   auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+  const auto convert = [&](std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> in.alpha & 0xFF;
+    const auto channel = [&](int shift) {
+      const std::uint32_t value = pixel >> shift & 0xFF;
+      return alpha == 0xFF ? value : (value * alpha + 127) / 255;
+    };
+    return alpha << 24 | channel(in.red) << redShift | channel(in.green) << 8 |
+           channel(in.blue) << blueShift;
+  };
   for (int y = 0; y < surface->h; ++y) {
     std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = 0; x < surface->w; ++x) {
+      x = raster::skipZeros(row, x, surface->w);
+      if (x == surface->w) break;
       const std::uint32_t pixel = row[x];
-      const std::uint32_t alpha = pixel >> in.alpha & 0xFF;
-      // Drawings are mostly fully transparent or fully opaque; only edges need the divisions.
-      if (alpha == 0) {
-        row[x] = 0;
-        continue;
+      // Drawings are mostly empty space (usually stored as all zeros already) or fully opaque;
+      // only their edges need the divisions.
+      if ((pixel & alphaMask) == 0) {
+        if (pixel != 0) row[x] = 0;
+      } else {
+        row[x] = convert(pixel);
       }
-      const auto channel = [&](int shift) {
-        const std::uint32_t value = pixel >> shift & 0xFF;
-        return alpha == 0xFF ? value : (value * alpha + 127) / 255;
-      };
-      row[x] = alpha << 24 | channel(in.red) << redShift | channel(in.green) << 8 |
-               channel(in.blue) << blueShift;
     }
   }
   const ui::PixelSize size{surface->w, surface->h};

@@ -14,7 +14,7 @@ bool opaque(std::uint32_t pixel) {
 void Sprite::addRuns(const std::uint32_t* row, Span span) {
   // Premultiplied, a pixel that shows nothing is all zeros.
   for (int x = span.begin; x < span.end;) {
-    while (x < span.end && row[x] == 0) ++x;
+    x = skipZeros(row, x, span.end);
     const int start = x;
     while (x < span.end && opaque(row[x])) ++x;
     if (x > start) runs_.push_back({start, x - start, true});

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "raster/bitmap.h"
 
 namespace raster {
+
+// The first pixel of row[from, end) that is not all zeros, or `end`. Quick over the empty space
+// that drawings are mostly made of.
+inline int skipZeros(const std::uint32_t* row, int from, int end) {
+  int x = from;
+  for (; x + 4 <= end; x += 4) {
+    if ((row[x] | row[x + 1] | row[x + 2] | row[x + 3]) != 0) break;
+  }
+  while (x < end && row[x] == 0) ++x;
+  return x;
+}
 
 // A stretch [begin, end) of pixels along a row.
 struct Span {

@@ -23,16 +23,18 @@ constexpr const char* kDesk = "assets/desk.png";
 constexpr const char* kTruck = "assets/truckL.png";
 constexpr const char* kMass = "assets/massa.png";
 
-// The scene's exact boxes for a window, worked out as the page works them out.
+// Where the scene's boxes are, worked out by hand for the windows used here.
 struct Scene {
   Rect desk;
   Rect truck;
   Rect mass;
 };
-Scene sceneAt(double w, double h, bool moved) {
-  return {{0.1 * w, 0.05 * h, 0.7 * w, 0.7 * h},
-          {moved ? 0.5 * w : 0.3 * w, 0.165 * h, 0.25 * w, 0.11 * h},
-          {0.072 * w, moved ? 0.32 * h : 0.55 * h, 0.1 * w, 0.08 * h}};
+const Scene kRestAt1280x720{{128, 36, 896, 504}, {384, 118.8, 320, 79.2}, {92.16, 396, 128, 57.6}};
+const Scene kMovedAt1280x720{
+    {128, 36, 896, 504}, {640, 118.8, 320, 79.2}, {92.16, 230.4, 128, 57.6}};
+const Scene kMovedAt1000x600{{100, 30, 700, 420}, {500, 99, 250, 66}, {72, 192, 100, 48}};
+const Scene& sceneAt1280x720(bool moved) {
+  return moved ? kMovedAt1280x720 : kRestAt1280x720;
 }
 
 // The whole application, headless, driven like a host would: input at any moment, frames when
@@ -64,14 +66,17 @@ class Robustness : public ::testing::Test {
     tree_.pointerUp(pointer, at);
   }
 
-  // Every drawn box exactly where the scene puts it, and nothing else drawn.
+  // Every drawn box where the scene puts it (to rounding), and nothing else drawn.
   void expectScene(const Scene& scene, const std::string& when) {
     ASSERT_EQ(tree_.drawn().size(), 3u) << when;
     const Rect expected[] = {scene.desk, scene.truck, scene.mass};
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(tree_.drawn()[i].area, expected[i])
-          << when << ": " << tree_.drawn()[i].asset << " at " << tree_.drawn()[i].area.left << ","
-          << tree_.drawn()[i].area.top;
+      const Rect& area = tree_.drawn()[i].area;
+      const std::string what = when + ": " + tree_.drawn()[i].asset;
+      EXPECT_NEAR(area.left, expected[i].left, 1e-9) << what;
+      EXPECT_NEAR(area.top, expected[i].top, 1e-9) << what;
+      EXPECT_NEAR(area.width, expected[i].width, 1e-9) << what;
+      EXPECT_NEAR(area.height, expected[i].height, 1e-9) << what;
     }
     EXPECT_EQ(tree_.shown().items.size(), 3u) << when;
     EXPECT_FALSE(tree_.needsFrame()) << when << ": at rest it sleeps";
@@ -99,8 +104,8 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
     int tapsPerFrame;
   };
   const Case cases[] = {{"frames at 60 Hz", 10000 / 60}, {"a frame after every tap", 1}};
-  const Scene rest = sceneAt(1280, 720, false);
-  const Scene moved = sceneAt(1280, 720, true);
+  const Scene& rest = kRestAt1280x720;
+  const Scene& moved = kMovedAt1280x720;
   double now = 20;
   warmUp();
   const std::int64_t bytesAtRest = liveHeapBytes();
@@ -117,8 +122,10 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
       framesNotOfThree += tree_.drawn().size() != 3 || tree_.shown().items.size() != 3;
       const Rect truck = area(kTruck);
       const Rect mass = area(kMass);
-      outsideTheirPath += truck.left < rest.truck.left || truck.left > moved.truck.left ||
-                          mass.top < moved.mass.top || mass.top > rest.mass.top;
+      constexpr double kRounding = 1e-9;
+      outsideTheirPath +=
+          truck.left < rest.truck.left - kRounding || truck.left > moved.truck.left + kRounding ||
+          mass.top < moved.mass.top - kRounding || mass.top > rest.mass.top + kRounding;
     }
     EXPECT_EQ(framesNotOfThree, 0) << c.name << ": one box per picture, every frame";
     EXPECT_EQ(outsideTheirPath, 0) << c.name << ": each picture stays on its one path";
@@ -157,10 +164,10 @@ TEST_F(Robustness, AThousandResizesInOneSecondEndExactlyOnTheFinalLayout) {
 
   resize(1000, 600);
   frame(1);
-  EXPECT_EQ(area(kDesk), sceneAt(1000, 600, true).desk) << "the desk follows at once";
+  EXPECT_EQ(area(kDesk), kMovedAt1000x600.desk) << "the desk follows at once";
   EXPECT_EQ(tree_.shown().page, (ui::PixelRect{0, 0, 1000, 600})) << "the background";
   frame(1 + 9);
-  expectScene(sceneAt(1000, 600, true), "after the storm");
+  expectScene(kMovedAt1000x600, "after the storm");
 }
 
 TEST_F(Robustness, AResizeBetweenPressAndReleaseStillTapsOnce) {
@@ -177,9 +184,9 @@ TEST_F(Robustness, AResizeBetweenPressAndReleaseStillTapsOnce) {
     resize(1280, 720);
     frame(now += 1);
     frame(now += 10);
-    expectScene(sceneAt(1280, 720, moved), "pressed, resized to " + std::to_string(size.width) +
-                                               " x " + std::to_string(size.height) +
-                                               ", released where pressed");
+    expectScene(sceneAt1280x720(moved), "pressed, resized to " + std::to_string(size.width) +
+                                            " x " + std::to_string(size.height) +
+                                            ", released where pressed");
   }
 }
 
@@ -194,22 +201,22 @@ TEST_F(Robustness, ACancelledTouchDoesNotTap) {
   tree_.pointerCancel(finger);  // cancelling one finger leaves another alone
   frame(1);
   frame(11);
-  expectScene(sceneAt(1280, 720, false), "after a cancelled touch");
+  expectScene(kRestAt1280x720, "after a cancelled touch");
 
   tree_.pointerUp(otherFinger, truck);
   frame(12);
   frame(22);
-  expectScene(sceneAt(1280, 720, true), "the other finger's tap");
+  expectScene(kMovedAt1280x720, "the other finger's tap");
 }
 
-TEST_F(Robustness, RestoredAfterAMinimisedMotionThePicturesAreAtTheirTargets) {
+// A minimised window gets no frames until it is restored; the motions go on meanwhile.
+TEST_F(Robustness, NoFramesForLongerThanTheMotionsThenOneLandsOnTheTargets) {
   tap(centre(area(kTruck)));
   frame(0);
   frame(2);
   ASSERT_TRUE(tree_.needsFrame());
-  // Minimised: the host draws no frames, however long; restored: it draws again.
   frame(2 + 9);
-  expectScene(sceneAt(1280, 720, true), "restored after the motions' durations");
+  expectScene(kMovedAt1280x720, "restored after the motions' durations");
 }
 
 TEST_F(Robustness, AFrameClockStallNeitherOvershootsNorJumpsBack) {
@@ -237,7 +244,7 @@ TEST_F(Robustness, AFrameClockStallNeitherOvershootsNorJumpsBack) {
       last = left;
     }
     EXPECT_EQ(wrongWay, 0) << stall << " s stall: from " << before;
-    expectScene(sceneAt(1280, 720, moved), std::to_string(stall) + " s stall");
+    expectScene(sceneAt1280x720(moved), std::to_string(stall) + " s stall");
   }
 }
 
@@ -261,7 +268,7 @@ TEST_F(Robustness, ADayOfATapEveryFiveSecondsEndsExactlyAtRestWithoutGrowth) {
   EXPECT_EQ(hoursWithGrowth, 0) << "as many heap bytes every hour as after the first";
 
   frame(start + kDay + 10);
-  expectScene(sceneAt(1280, 720, false), "at rest after a day of taps (an even number)");
+  expectScene(kRestAt1280x720, "at rest after a day of taps (an even number)");
 }
 
 }  // namespace

@@ -46,4 +46,19 @@ ResidentMemory residentMemory(pid_t pid) {
           std::max(0L, statusField(status, "RssFile"))};
 }
 
+bool mapsGlDriver(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string file = line.substr(slash + 1);
+    if (file.starts_with("libGL") || file.starts_with("libEGL") ||
+        file.find("_dri.so") != std::string::npos || file.starts_with("libgallium")) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace probe

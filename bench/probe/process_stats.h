@@ -31,4 +31,8 @@ struct ResidentMemory {
 // Zeros when unknown.
 ResidentMemory residentMemory(pid_t pid);
 
+// Whether the process has an OpenGL or EGL library or a Mesa driver mapped: what any GPU
+// drawing path loads, and a window surface shown with plain X11 calls never does.
+bool mapsGlDriver(pid_t pid);
+
 }  // namespace probe

@@ -1,12 +1,12 @@
 # Sourced by the tests that run a real program: a private X server on a display number it picks
 # itself, so parallel runs never clash. The caller defines fail MESSAGE.
 
-# start_private_xvfb WORK_DIR: starts Xvfb, sets xvfb_pid and exports DISPLAY once the server
-# accepts clients.
+# start_private_xvfb WORK_DIR [WIDTHxHEIGHT]: starts Xvfb with a screen of that size (1600x900
+# unless given), sets xvfb_pid and exports DISPLAY once the server accepts clients.
 start_private_xvfb() {
-    local work=$1 display_fd display_number deadline
+    local work=$1 screen=${2:-1600x900} display_fd display_number deadline
     exec {display_fd}>"$work/display"
-    Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$display_fd" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec {display_fd}>&-
     deadline=$((SECONDS + 15))

@@ -27,7 +27,7 @@ const { pixelAt, pixel, hex, isPage, isDrawn, sceneProblems, truckLeft, edgeShar
 const origin = new URL(siteUrl).origin;
 
 // The truck's glide after a tap: linear, over 8 s, from wherever it is drawn.
-const truckGlideSeconds = 8;
+const truckGlideSeconds = scene.truckSeconds;
 // How far (in fractions of the width) a sampled truck may be from its formula, besides the
 // distance it travels while a screenshot is taken.
 const glideTolerance = 0.012;

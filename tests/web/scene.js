@@ -37,6 +37,8 @@ function readScene(path) {
     } else if (kind === "mass_column") {
       const [x, from, to, rest, moved] = numbers(1, 5);
       scene.massColumn = { x, from, to, rest, moved };
+    } else if (kind === "truck_seconds") {
+      [scene.truckSeconds] = numbers(1, 1);
     } else if (kind === "outline") {
       const [left, right, top, bottom] = numbers(2, 4);
       scene.outlines[name] = { left, right, top, bottom };
@@ -44,7 +46,7 @@ function readScene(path) {
       throw new Error(`${where}: unknown line "${kind}"`);
     }
   });
-  for (const needed of ["background", "truckRow"]) {
+  for (const needed of ["background", "truckRow", "truckSeconds"]) {
     if (!scene[needed]) throw new Error(`${path}: no ${needed}`);
   }
   for (const box of ["truck_rest", "truck_moved"]) {

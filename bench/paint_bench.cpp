@@ -120,7 +120,7 @@ BENCHMARK(BM_DecodeDesk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // The desk scaled once for a 2400 x 1350 window (drawn 1680 x 945) from its 2x picture, as
 // after a resize.
 void BM_ResampleDeskFrom2x(benchmark::State& state) {
-  const raster::Bitmap desk = decode(host::variantPath(kDesk, 2), state);
+  const raster::Sprite desk(decode(host::variantPath(kDesk, 2), state));
   for (auto _ : state) benchmark::DoNotOptimize(raster::resample(desk, {1680, 945}));
 }
 BENCHMARK(BM_ResampleDeskFrom2x)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -256,4 +257,35 @@ TEST_F(HomePage, EachFramePaintsOnlyWhatChanged) {
   EXPECT_EQ(painted(3), Areas{}) << "an empty page";
   tree_.setMetrics({{1000, 600}, 0, 1});
   EXPECT_EQ(painted(3), (Areas{{0, 0, 1000, 600}})) << "shown again: everything";
+}
+
+// Frames drawn only when the tree asks for them still show every pixel the truck passes, each
+// at the moment it is due: a host can sleep between visible changes.
+TEST_F(HomePage, AFrameIsWantedWhenAPictureWillNextCoverOtherPixels) {
+  EXPECT_FALSE(tree_.nextFrameAt()) << "at rest: no frame, ever";
+  tapTruck();
+  ASSERT_TRUE(tree_.nextFrameAt());
+  EXPECT_DOUBLE_EQ(tree_.nextFrameAt()->count(), 0) << "a tap wants its frame at once";
+  frame(1);
+  ASSERT_TRUE(tree_.nextFrameAt());
+  // The truck covers pixel 385 from 384.5, 0.5 px at 32 px/s after it set off.
+  EXPECT_NEAR(tree_.nextFrameAt()->count(), 1 + 0.5 / 32, 0.0005);
+
+  int frames = 0;
+  int truckLeftPixel = 384;
+  double latest = 0;
+  while (const auto next = tree_.nextFrameAt()) {
+    frame(next->count());
+    ++frames;
+    const auto& truck = tree_.shown().items[1].box;
+    if (truck.left != truckLeftPixel) {
+      EXPECT_EQ(truck.left, truckLeftPixel + 1) << "no pixel skipped, at " << next->count();
+      // Pixel x is due once the truck's left reaches x - 0.5.
+      latest = std::max(latest, next->count() - (1 + (truck.left - 0.5 - 384) / 32));
+      truckLeftPixel = truck.left;
+    }
+  }
+  EXPECT_EQ(truckLeftPixel, 640) << "it arrived";
+  EXPECT_LE(latest, 0.0005) << "every step shown within half a millisecond of its time";
+  EXPECT_LT(frames, 256 + 200) << "a frame for each visible step (the mass's too), no more";
 }

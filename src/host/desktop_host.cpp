@@ -1,13 +1,16 @@
 // The desktop's main loop: SDL's window on X11 or Windows (or wherever SDL runs), asleep in
-// the event queue while nothing moves and paced at the display's refresh while something does.
+// the event queue while nothing moves; while something does, awake when it will next look
+// different, and only then.
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "host/app_host.h"
 #include "host/display.h"
@@ -63,36 +66,45 @@ class DesktopLoop {
   int run() {
     // The first frame is painted before the window is shown, so no blank window flashes up;
     // showing it puts those pixels on the screen.
-    draw();
+    draw(clockNow());
     SDL_ShowWindow(&window_);
     session_.showAll();
     while (!session_.quitRequested()) {
       waitForWork();
-      if (!session_.quitRequested() && session_.wantsFrame() &&
-          pacer_.waitBefore(clockNow()) <= ui::Seconds{0}) {
-        draw();
-      }
+      const auto when = frameTime();
+      const ui::Seconds now = clockNow();
+      // Woken within a millisecond of the time (the wait counts whole milliseconds): the frame
+      // is drawn for that time.
+      if (!session_.quitRequested() && when && *when <= now + kEarly) draw(std::max(now, *when));
     }
     return 0;
   }
 
  private:
-  void draw() {
-    const ui::Seconds now = clockNow();
+  static constexpr ui::Seconds kEarly{0.001};
+
+  // When the next frame is to be drawn: when the session wants it (see FramePacer for how
+  // close to the last); never while nothing changes.
+  std::optional<ui::Seconds> frameTime() const {
+    const auto due = session_.nextFrameAt();
+    if (!due) return std::nullopt;
+    return std::max(*due, pacer_.earliestNext());
+  }
+
+  void draw(ui::Seconds now) {
     session_.drawFrame(now);
     pacer_.frameDrawn(now);
   }
 
-  // Sleeps in the event queue until an event arrives or the next motion frame is due.
+  // Sleeps in the event queue until an event arrives or the next frame is due.
   void waitForWork() {
     SDL_Event event;
     int got = 0;
-    if (!session_.wantsFrame()) {
-      got = SDL_WaitEvent(&event);
-    } else {
-      const ui::Seconds wait = pacer_.waitBefore(clockNow());
-      const int waitMs = static_cast<int>(std::ceil(wait.count() * 1000));
+    if (const auto when = frameTime()) {
+      const int waitMs = static_cast<int>((*when - clockNow()).count() * 1000);
       got = waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event);
+    } else {
+      got = SDL_WaitEvent(&event);
     }
     if (!got) return;
     session_.handle(event);
@@ -111,7 +123,7 @@ class DesktopLoop {
       loop.pacer_.setRefreshRate(refreshRate(loop.window_));
     }
     loop.session_.windowChanged(event->window);
-    if (loop.session_.wantsFrame()) loop.draw();
+    if (loop.session_.wantsFrame()) loop.draw(clockNow());
     return 1;
   }
 

@@ -6,9 +6,11 @@
 
 namespace host {
 
-// Keeps motion frames at the display's refresh rate. A window's own surface is shown the
-// moment it is presented, without waiting for the display, so frames are due on a fixed
-// cadence of one refresh period and the loop sleeps between them instead of spinning.
+// Keeps frames from crowding. A window's own surface is shown the moment it is presented, with
+// no waiting for the display, so a change is presented when it is due: then it catches the
+// next refresh whatever that refresh's phase (frames held a whole refresh apart would let a
+// change due just after one frame miss the refresh it was due at). Only frames closer than a
+// quarter refresh, which the display could never tell apart, are held back.
 class FramePacer {
  public:
   explicit FramePacer(double refreshHz) { setRefreshRate(refreshHz); }
@@ -20,18 +22,14 @@ class FramePacer {
   }
   ui::Seconds period() const { return period_; }
 
-  // How long to wait before the next frame is due; zero when it is due now.
-  ui::Seconds waitBefore(ui::Seconds now) const { return std::max(ui::Seconds{0}, next_ - now); }
-
-  // Records a frame made at `now` (painted or found unchanged).
-  void frameDrawn(ui::Seconds now) {
-    // Keep the cadence while on time; after an idle spell or a stall, start it afresh.
-    next_ = (now - next_ < period_) ? next_ + period_ : now + period_;
-  }
+  // The earliest time the next frame may be drawn.
+  ui::Seconds earliestNext() const { return last_ + period_ / 4; }
+  // Records a frame drawn at `now`.
+  void frameDrawn(ui::Seconds now) { last_ = now; }
 
  private:
   ui::Seconds period_{1.0 / 60};
-  ui::Seconds next_{-1e9};
+  ui::Seconds last_{-1e9};
 };
 
 }  // namespace host

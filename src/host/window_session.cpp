@@ -121,8 +121,10 @@ void WindowSession::windowChanged(const SDL_WindowEvent& event) {
   }
 }
 
-bool WindowSession::wantsFrame() const {
-  return !minimized_ && (showAll_ || tree_.needsFrame());
+std::optional<ui::Seconds> WindowSession::nextFrameAt() const {
+  if (minimized_) return std::nullopt;
+  if (showAll_) return ui::Seconds{0};
+  return tree_.nextFrameAt();
 }
 
 void WindowSession::readMetrics() {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 #include "host/picture_store.h"
 #include "host/window_pixels.h"
@@ -34,9 +36,10 @@ class WindowSession {
   void windowChanged(const SDL_WindowEvent& event);
 
   bool quitRequested() const { return quit_; }
-  // Whether a frame is wanted: something moves, changed or must be shown again, and the
-  // window can be drawn.
-  bool wantsFrame() const;
+  // When the next frame is wanted (ui::Tree::nextFrameAt; at once when the window must be
+  // shown again); never while nothing changes or the window cannot be drawn.
+  std::optional<ui::Seconds> nextFrameAt() const;
+  bool wantsFrame() const { return nextFrameAt().has_value(); }
 
   // Paints what changed at `now` and shows it.
   void drawFrame(ui::Seconds now);

@@ -18,9 +18,9 @@ class Motion {
   // returned exactly (not start + distance * 1.0), so a child at rest sits on its target.
   Point at(Seconds now) const;
 
-  bool runningAt(Seconds now) const {
-    return transition_.duration > Seconds{0} && now < start_ + transition_.duration;
-  }
+  bool runningAt(Seconds now) const { return transition_.duration > Seconds{0} && now < end(); }
+  // When the present motion arrives (or arrived).
+  Seconds end() const { return start_ + transition_.duration; }
 
   // Starts a new motion at `now`, unless `target` is where it already heads.
   void retarget(Point target, Seconds now, Transition transition);

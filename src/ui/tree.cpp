@@ -82,8 +82,37 @@ void Tree::setAppearance(Appearance appearance) {
   repaintWanted_ = true;
 }
 
-bool Tree::needsFrame() const {
-  return repaintWanted_ || !imagesToRepaint_.empty() || moving_ || (page_ && page_->rebuildWanted_);
+std::optional<Seconds> Tree::nextFrameAt() const {
+  if (repaintWanted_ || !imagesToRepaint_.empty() || (page_ && page_->rebuildWanted_)) {
+    return lastFrame_;
+  }
+  return moving_ ? nextChange_ : std::nullopt;
+}
+
+std::optional<Seconds> Tree::nextVisibleChange(Seconds now) const {
+  std::optional<Seconds> earliest;
+  const double ratio = metrics_.pixelRatio;
+  for (const Mover& mover : movers_) {
+    const auto pixelsAt = [&](Seconds t) {
+      const Point at = mover.motion->at(t);
+      return toPixels(
+          {mover.origin.x + at.x, mover.origin.y + at.y, mover.size.width, mover.size.height},
+          ratio);
+    };
+    const PixelRect shown = pixelsAt(now);
+    // At rest at the end, a last frame is due even if no pixel changed since.
+    Seconds low = now;
+    Seconds high = mover.motion->end();
+    if (pixelsAt(high) != shown) {
+      // The first moment it covers other pixels, to within half a millisecond.
+      while (high - low > Seconds{0.0005}) {
+        const Seconds middle = (low + high) / 2;
+        (pixelsAt(middle) != shown ? high : low) = middle;
+      }
+    }
+    if (!earliest || high < *earliest) earliest = high;
+  }
+  return earliest;
 }
 
 void Tree::repaintAll() {
@@ -96,7 +125,10 @@ void Tree::repaintImage(ImageId image) {
 
 const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   if (page_ && page_->rebuildWanted_) rebuild(now);
+  lastFrame_ = now;
   moving_ = false;
+  movers_.clear();
+  nextChange_.reset();
   drawn_.clear();
   tapRegions_.clear();
   painted_.clear();
@@ -108,6 +140,7 @@ const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
     return painted_;
   }
   layOut(*root_, Rect{0, 0, body_->width, body_->height}, now);
+  if (moving_) nextChange_ = nextVisibleChange(now);
   DisplayList next = displayList();
   // Assigned, not replaced, so the list keeps its room from frame to frame.
   if (repaintWanted_) {
@@ -158,7 +191,10 @@ void Tree::layOut(Element& element, Rect area, Seconds now) {
                  },
                  [&](const Placed& placed) {
                    const Point at = element.motion->at(now);
-                   moving_ = moving_ || element.motion->runningAt(now);
+                   if (element.motion->runningAt(now)) {
+                     moving_ = true;
+                     movers_.push_back({&*element.motion, {area.left, area.top}, placed.size});
+                   }
                    layOutChildren(
                        {area.left + at.x, area.top + at.y, placed.size.width, placed.size.height});
                  },

@@ -51,7 +51,13 @@ class Tree {
 
   // True while a rebuild or repaint is pending or a motion was still under way at the last
   // frame; when false, the host may sleep until the next event.
-  bool needsFrame() const;
+  bool needsFrame() const { return nextFrameAt().has_value(); }
+
+  // When the next frame is wanted: at once (the time of the last frame) while a rebuild or
+  // repaint is pending; while something moves, the moment a moving picture next covers other
+  // pixels, or comes to rest; else never, and the host may sleep until the next event. Motions
+  // are taken to move steadily towards their targets, as every easing here does.
+  std::optional<Seconds> nextFrameAt() const;
 
   // One frame at time `now`: rebuild if asked, advance motions, lay out, and paint the areas
   // that look different from the last painted frame. Returns those areas, in device pixels
@@ -92,10 +98,17 @@ class Tree {
     Point down;
     std::function<void()> onTap;
   };
+  // A child under way at the last frame, and where its area is.
+  struct Mover {
+    const Motion* motion;
+    Point origin;
+    Size size;
+  };
 
   void rebuild(Seconds now);
   void layOut(Element& element, Rect area, Seconds now);
   DisplayList displayList();
+  std::optional<Seconds> nextVisibleChange(Seconds now) const;
 
   Shell shell_;
   ImageCache images_;
@@ -107,6 +120,9 @@ class Tree {
   bool repaintWanted_ = true;
   std::vector<ImageId> imagesToRepaint_;
   bool moving_ = false;
+  std::vector<Mover> movers_;
+  Seconds lastFrame_{0};
+  std::optional<Seconds> nextChange_;
   std::vector<DrawnPicture> drawn_;
   DisplayList shown_;
   std::vector<PixelRect> painted_;

@@ -22,7 +22,7 @@ class PatternSprites final : public raster::SpriteSource {
  public:
   const raster::Sprite* spriteFor(ui::ImageId image, ui::PixelSize size) override {
     auto& sprite = made_[{image, size.width, size.height}];
-    if (sprite.bitmap().empty()) {
+    if (sprite.empty()) {
       raster::Bitmap bitmap(size);
       for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {

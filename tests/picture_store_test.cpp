@@ -116,7 +116,7 @@ struct VariantFolder {
     }
     const raster::Sprite* sprite = offscreen.store.spriteFor(*image_, size);
     if (!sprite || sprite->size() != size) return std::nullopt;
-    return sprite->bitmap().row(size.height / 2)[size.width / 2];
+    return sprite->pixelAt(size.width / 2, size.height / 2);
   }
 
   TempFolder folder_;

@@ -119,11 +119,11 @@ TEST(Raster, ResamplingKeepsFlatColourFlatAtAnySize) {
   const Bitmap source = bitmapOf(3, 2, std::vector<std::uint32_t>(6, 0xFF336699));
   for (const ui::PixelSize size :
        {ui::PixelSize{1, 1}, ui::PixelSize{2, 5}, ui::PixelSize{40, 17}, ui::PixelSize{3, 2}}) {
-    const Bitmap scaled = raster::resample(Sprite(source), size).bitmap();
+    const Sprite scaled = raster::resample(Sprite(source), size);
     ASSERT_EQ(scaled.size(), size);
     int wrong = 0;
     for (int y = 0; y < size.height; ++y) {
-      for (int x = 0; x < size.width; ++x) wrong += scaled.row(y)[x] != 0xFF336699;
+      for (int x = 0; x < size.width; ++x) wrong += scaled.pixelAt(x, y) != 0xFF336699;
     }
     EXPECT_EQ(wrong, 0) << size.width << " x " << size.height;
   }
@@ -135,19 +135,18 @@ TEST(Raster, ShrinkingAveragesEverySourcePixel) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) stripes.push_back(x % 2 ? 0xFFFFFFFF : 0xFF000000);
   }
-  const Bitmap scaled = raster::resample(Sprite(bitmapOf(8, 8, stripes)), {4, 4}).bitmap();
+  const Sprite scaled = raster::resample(Sprite(bitmapOf(8, 8, stripes)), {4, 4});
   for (int x = 1; x < 3; ++x) {  // the edge columns lean to their edge pixel
-    const std::uint32_t grey = scaled.row(2)[x] & 0xFF;
+    const std::uint32_t grey = scaled.pixelAt(x, 2) & 0xFF;
     EXPECT_NEAR(static_cast<int>(grey), 128, 2) << "column " << x;
   }
 }
 
 TEST(Raster, ResamplingAtTransparentEdgesLeavesNoDarkFringe) {
   // Opaque red beside transparent black: blended straight, the edge would turn dark red.
-  const Bitmap scaled =
-      raster::resample(Sprite(bitmapOf(2, 1, {0xFFFF0000, 0x00000000})), {7, 1}).bitmap();
+  const Sprite scaled = raster::resample(Sprite(bitmapOf(2, 1, {0xFFFF0000, 0x00000000})), {7, 1});
   for (int x = 0; x < 7; ++x) {
-    const std::uint32_t pixel = scaled.row(0)[x];
+    const std::uint32_t pixel = scaled.pixelAt(x, 0);
     const std::uint32_t alpha = pixel >> 24;
     const std::uint32_t red = pixel >> 16 & 0xFF;
     EXPECT_EQ(red, alpha) << "x = " << x << ": premultiplied red stays as strong as its cover";
@@ -156,9 +155,9 @@ TEST(Raster, ResamplingAtTransparentEdgesLeavesNoDarkFringe) {
 }
 
 TEST(Raster, ResamplingToTheSameSizeSharesThePixels) {
-  const Sprite source(bitmapOf(2, 2, {1, 2, 3, 4}));
-  EXPECT_EQ(raster::resample(source, {2, 2}).bitmap().row(0), source.bitmap().row(0));
-  EXPECT_TRUE(raster::resample(source, {0, 3}).bitmap().empty());
+  const Sprite source(bitmapOf(2, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}));
+  EXPECT_TRUE(raster::resample(source, {2, 2}).shared()) << "the same pixels";
+  EXPECT_TRUE(raster::resample(source, {0, 3}).empty());
 }
 
 }  // namespace
@@ -178,7 +177,11 @@ TEST(Raster, AScaledSpriteKnowsItsRunsAsAFullScanWould) {
   for (const ui::PixelSize size :
        {ui::PixelSize{7, 5}, ui::PixelSize{16, 13}, ui::PixelSize{33, 20}}) {
     const Sprite scaled = raster::resample(source, size);
-    const Sprite scanned(scaled.bitmap());
+    Bitmap full(size);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) full.row(y)[x] = scaled.pixelAt(x, y);
+    }
+    const Sprite scanned(full);
     for (int y = 0; y < size.height; ++y) {
       const auto a = scaled.runs(y);
       const auto b = scanned.runs(y);
@@ -202,15 +205,15 @@ TEST(Raster, ScalingAgainReusesMemoryButNeverTheSources) {
                                 0, 0xFF0000FF, 0xFF0000FF, 0}));
   Sprite scaled = raster::resample(source, {4, 2});  // the source itself
   scaled = raster::resample(source, {8, 4}, std::move(scaled));
-  EXPECT_EQ(source.bitmap().row(0)[1], 0xFF0000FFu) << "the source is left as it was";
-  const std::uint32_t* memory = scaled.bitmap().row(0);
+  EXPECT_EQ(source.pixelAt(1, 0), 0xFF0000FFu) << "the source is left as it was";
+  EXPECT_EQ(source.size(), (ui::PixelSize{4, 2}));
+  const std::uint32_t* memory = scaled.pixels(scaled.runs(0)[0]);
   scaled = raster::resample(source, {6, 3}, std::move(scaled));
-  EXPECT_EQ(scaled.bitmap().row(0), memory) << "smaller: the same memory";
+  EXPECT_EQ(scaled.pixels(scaled.runs(0)[0]), memory) << "smaller: the same memory";
   const Sprite fresh = raster::resample(source, {6, 3});
   for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 6; ++x) {
-      EXPECT_EQ(scaled.bitmap().row(y)[x], fresh.bitmap().row(y)[x]) << x << "," << y;
-    }
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(scaled.pixelAt(x, y), fresh.pixelAt(x, y)) << x << "," << y;
   }
 }
 

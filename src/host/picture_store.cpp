@@ -20,19 +20,20 @@ raster::Sprite PictureStore::decode(const std::string& asset, int scale, std::st
     why = decoded.error.empty() ? "cannot convert its pixels" : decoded.error;
     return {};
   }
-  return raster::Sprite(std::move(bitmap));
+  // Only the visible pixels are kept; the decoded bitmap goes.
+  return raster::Sprite(bitmap);
 }
 
 bool PictureStore::decodeFirstOf(Picture& picture, const std::vector<int>& scales,
                                  std::string& why) const {
   for (int scale : scales) {
-    if (scale == picture.scale && !picture.source.bitmap().empty()) return true;
+    if (scale == picture.scale && !picture.source.empty()) return true;
     if (std::find(picture.failed.begin(), picture.failed.end(), scale) != picture.failed.end()) {
       continue;
     }
     std::string reason;
     raster::Sprite decoded = decode(picture.asset, scale, reason);
-    if (!decoded.bitmap().empty()) {
+    if (!decoded.empty()) {
       picture.scale = scale;
       picture.source = std::move(decoded);
       return true;
@@ -60,7 +61,7 @@ ui::ImageLoad PictureStore::load(const std::string& asset) {
 const raster::Sprite* PictureStore::spriteFor(ui::ImageId image, ui::PixelSize size) {
   if (image >= pictures_.size()) return nullptr;
   Picture& picture = pictures_[image];
-  if (picture.sprite.size() == size && !picture.sprite.bitmap().empty()) return &picture.sprite;
+  if (picture.sprite.size() == size && !picture.sprite.empty()) return &picture.sprite;
 
   const ui::PixelSize oneX{picture.source.size().width / picture.scale,
                            picture.source.size().height / picture.scale};
@@ -79,7 +80,7 @@ const raster::Sprite* PictureStore::spriteFor(ui::ImageId image, ui::PixelSize s
   // The memory of the last scaled copy is used again, or kept for later while the source is
   // drawn at its own size (and is no copy).
   raster::Sprite previous = std::move(picture.sprite);
-  if (previous.bitmap().shared()) previous = std::move(picture.spare);
+  if (previous.shared()) previous = std::move(picture.spare);
   if (size == picture.source.size()) {
     picture.spare = std::move(previous);
     picture.sprite = picture.source;

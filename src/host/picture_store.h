@@ -33,7 +33,7 @@ class PictureStore final : public ui::ImageLoader, public raster::SpriteSource {
     raster::Sprite source;  // as decoded
     std::vector<int> failed;
     raster::Sprite sprite;  // `source` at the size last drawn
-    raster::Sprite spare;   // an earlier size's memory, kept to scale into again
+    raster::Sprite spare;   // memory of an earlier scaled copy, kept to scale into again
   };
 
   // Decodes `asset`'s variant at `scale`; empty, with why, when it cannot.

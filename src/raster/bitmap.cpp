@@ -1,6 +1,5 @@
 #include "raster/bitmap.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -18,22 +17,10 @@ std::uint32_t toPixel(std::uint32_t argb, ChannelOrder order) {
 
 Bitmap::Bitmap(ui::PixelSize size) : size_(size), stride_(size.width) {
   if (empty()) return;
-  // Zeroed by the system as pages are first touched: parts never drawn into (the empty space
-  // of a drawing, skipped when it is drawn) cost neither time nor memory.
   auto* pixels = static_cast<std::uint32_t*>(
       std::calloc(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 4));
   if (!pixels) throw std::bad_alloc();
   pixels_ = std::shared_ptr<std::uint32_t>(pixels, [](std::uint32_t* p) { std::free(p); });
-  capacity_ = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-}
-
-Bitmap Bitmap::reusing(Bitmap old, ui::PixelSize size) {
-  const std::size_t needed = static_cast<std::size_t>(std::max(size.width, 0)) *
-                             static_cast<std::size_t>(std::max(size.height, 0));
-  if (old.shared() || !old.pixels_ || old.capacity_ < needed || needed == 0) return Bitmap(size);
-  old.size_ = size;
-  old.stride_ = size.width;
-  return old;
 }
 
 Bitmap::Bitmap(ui::PixelSize size, int stride, std::uint32_t* pixels,

@@ -24,17 +24,11 @@ class Bitmap {
   explicit Bitmap(ui::PixelSize size);
   // Pixels that `owner` keeps alive: `stride` pixels from one row to the next.
   Bitmap(ui::PixelSize size, int stride, std::uint32_t* pixels, std::shared_ptr<const void> owner);
-  // A bitmap of `size` in `old`'s memory when that is all transparent, shared with no other
-  // bitmap and large enough; else a new one. Reusing memory saves the system's work of handing
-  // out fresh pages, which for a large picture costs more than drawing it.
-  static Bitmap reusing(Bitmap old, ui::PixelSize size);
 
   int width() const { return size_.width; }
   int height() const { return size_.height; }
   ui::PixelSize size() const { return size_; }
   bool empty() const { return size_.width <= 0 || size_.height <= 0; }
-  // Whether another bitmap shows the same pixels.
-  bool shared() const { return pixels_.use_count() > 1; }
   std::uint32_t* row(int y) const {
     return pixels_.get() + static_cast<std::ptrdiff_t>(y) * stride_;
   }
@@ -42,7 +36,6 @@ class Bitmap {
  private:
   ui::PixelSize size_;
   int stride_ = 0;
-  std::size_t capacity_ = 0;  // pixels the memory holds, when it is this bitmap's own
   std::shared_ptr<std::uint32_t> pixels_;
 };
 

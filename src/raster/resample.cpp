@@ -128,29 +128,29 @@ void scaleAcross(const std::uint32_t* source, const std::vector<Span>& sourceSpa
 
 }  // namespace
 
-Sprite resample(const Sprite& sprite, ui::PixelSize size, Sprite previous) {
-  const Bitmap& source = sprite.bitmap();
-  if (size == source.size() || source.empty()) return sprite;
+Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
+  const ui::PixelSize from = source.size();
+  if (size == from || source.empty()) return source;
   if (size.width <= 0 || size.height <= 0) return Sprite();
-  const Taps across(source.width(), size.width);
-  const Taps down(source.height(), size.height);
+  const Taps across(from.width, size.width);
+  const Taps down(from.height, size.height);
 
   // Where each source row is not fully transparent: nothing is computed elsewhere, and
   // drawings are mostly empty space.
-  std::vector<std::vector<Span>> visible(static_cast<std::size_t>(source.height()));
-  for (int y = 0; y < source.height(); ++y) {
-    sprite.visibleSpans(y, visible[static_cast<std::size_t>(y)]);
+  std::vector<std::vector<Span>> visible(static_cast<std::size_t>(from.height));
+  for (int y = 0; y < from.height; ++y) {
+    source.visibleSpans(y, visible[static_cast<std::size_t>(y)]);
   }
 
   // Each target row: first the source rows it takes, blended down into one row a byte at a
   // time (a loop the compiler turns into vector instructions), then that row scaled across.
-  const auto sourceBytes = static_cast<std::size_t>(source.width()) * 4;
-  std::vector<std::uint16_t> sums(sourceBytes);
-  std::vector<std::uint32_t> blended(static_cast<std::size_t>(source.width()), 0);
+  std::vector<std::uint16_t> sums(static_cast<std::size_t>(from.width) * 4);
+  std::vector<std::uint32_t> blended(static_cast<std::size_t>(from.width), 0);
+  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(size.width), 0);
   std::vector<Span> spans;
   std::vector<Span> joined;
-  std::vector<std::vector<Span>> targetSpans(static_cast<std::size_t>(size.height));
-  Bitmap target = Bitmap::reusing(std::move(previous).clear(), size);
+  std::vector<Span> scaledSpans;
+  Sprite::Builder target(size, std::move(previous));
   for (int y = 0; y < size.height; ++y) {
     spans.clear();
     for (int k = 0; k < down.count(y); ++k) {
@@ -160,29 +160,40 @@ Sprite resample(const Sprite& sprite, ui::PixelSize size, Sprite previous) {
     std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.begin < b.begin; });
     joined.clear();
     for (const Span& span : spans) addSpan(joined, span);
-    const std::uint32_t* weight = down.weights(y);
+
+    std::uint16_t* sum = sums.data();
     for (const Span& span : joined) {
-      const auto begin = static_cast<std::size_t>(span.begin) * 4;
-      const auto end = static_cast<std::size_t>(span.end) * 4;
-      std::uint16_t* sum = sums.data();
-      std::fill(sum + begin, sum + end, std::uint16_t{0x80});  // rounds the >> 8 below
-      for (int k = 0; k < down.count(y); ++k) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.row(down.first(y) + k));
-        const auto w = static_cast<std::uint16_t>(weight[k]);
-        for (std::size_t i = begin; i < end; ++i) {
-          sum[i] = static_cast<std::uint16_t>(sum[i] + bytes[i] * w);
-        }
-      }
-      auto* out = reinterpret_cast<std::uint8_t*>(blended.data());
-      for (std::size_t i = begin; i < end; ++i) out[i] = static_cast<std::uint8_t>(sum[i] >> 8);
+      // 0x80 rounds the >> 8 below.
+      std::fill(sum + 4 * span.begin, sum + 4 * span.end, std::uint16_t{0x80});
     }
-    scaleAcross(blended.data(), joined, across, targetSpans[static_cast<std::size_t>(y)],
-                target.row(y));
+    const std::uint32_t* weight = down.weights(y);
+    for (int k = 0; k < down.count(y); ++k) {
+      const auto w = static_cast<std::uint16_t>(weight[k]);
+      for (const Sprite::Run& run : source.runs(down.first(y) + k)) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.pixels(run));
+        std::uint16_t* into = sum + 4 * run.start;
+        const int count = 4 * run.length;
+        for (int i = 0; i < count; ++i)
+          into[i] = static_cast<std::uint16_t>(into[i] + bytes[i] * w);
+      }
+    }
+    auto* out = reinterpret_cast<std::uint8_t*>(blended.data());
+    for (const Span& span : joined) {
+      for (int i = 4 * span.begin; i < 4 * span.end; ++i) {
+        out[i] = static_cast<std::uint8_t>(sum[i] >> 8);
+      }
+    }
+
+    scaleAcross(blended.data(), joined, across, scaledSpans, scaled.data());
+    target.addRow(scaled.data(), scaledSpans);
     for (const Span& span : joined) {
       std::fill(blended.begin() + span.begin, blended.begin() + span.end, 0u);
     }
+    for (const Span& span : scaledSpans) {
+      std::fill(scaled.begin() + span.begin, scaled.begin() + span.end, 0u);
+    }
   }
-  return Sprite(std::move(target), targetSpans);
+  return std::move(target).finish();
 }
 
 }  // namespace raster

@@ -9,50 +9,70 @@ bool opaque(std::uint32_t pixel) {
   return pixel >= 0xFF000000u;
 }
 
-}  // namespace
-
-void Sprite::addRuns(const std::uint32_t* row, Span span) {
-  // Premultiplied, a pixel that shows nothing is all zeros.
+// Appends the visible runs of row[span] and their pixels to `store`.
+void addRuns(SpriteStore& store, const std::uint32_t* row, Span span) {
   for (int x = span.begin; x < span.end;) {
     x = skipZeros(row, x, span.end);
     const int start = x;
     while (x < span.end && opaque(row[x])) ++x;
-    if (x > start) runs_.push_back({start, x - start, true});
     const int partStart = x;
     while (x < span.end && row[x] != 0 && !opaque(row[x])) ++x;
-    if (x > partStart) runs_.push_back({partStart, x - partStart, false});
+    const auto add = [&](int begin, int end, bool full) {
+      if (end == begin) return;
+      store.runs.push_back({begin, end - begin, full, store.pixels.size()});
+      store.pixels.insert(store.pixels.end(), row + begin, row + end);
+    };
+    add(start, partStart, true);
+    add(partStart, x, false);
   }
 }
 
-Sprite::Sprite(Bitmap bitmap) : bitmap_(std::move(bitmap)) {
-  rowStarts_.reserve(static_cast<std::size_t>(bitmap_.height()) + 1);
-  for (int y = 0; y < bitmap_.height(); ++y) {
-    rowStarts_.push_back(runs_.size());
-    addRuns(bitmap_.row(y), {0, bitmap_.width()});
+}  // namespace
+
+Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled) : size_(size) {
+  if (recycled.store_ && !recycled.shared()) {
+    store_ = std::move(recycled.store_);
+    store_->runs.clear();
+    store_->rowStarts.clear();
+    store_->pixels.clear();
+  } else {
+    store_ = std::make_shared<SpriteStore>();
   }
-  rowStarts_.push_back(runs_.size());
+  store_->rowStarts.reserve(static_cast<std::size_t>(std::max(size.height, 0)) + 1);
 }
 
-Sprite::Sprite(Bitmap bitmap, const std::vector<std::vector<Span>>& visible)
-    : bitmap_(std::move(bitmap)) {
-  rowStarts_.reserve(static_cast<std::size_t>(bitmap_.height()) + 1);
-  for (int y = 0; y < bitmap_.height(); ++y) {
-    rowStarts_.push_back(runs_.size());
-    for (const Span& span : visible[static_cast<std::size_t>(y)]) addRuns(bitmap_.row(y), span);
-  }
-  rowStarts_.push_back(runs_.size());
+void Sprite::Builder::addRow(const std::uint32_t* row, std::span<const Span> visible) {
+  store_->rowStarts.push_back(store_->runs.size());
+  for (const Span& span : visible) addRuns(*store_, row, span);
 }
 
-Bitmap Sprite::clear() && {
-  if (bitmap_.shared()) return {};
-  for (int y = 0; y < bitmap_.height(); ++y) {
-    for (const Run& run : runs(y)) {
-      std::fill_n(bitmap_.row(y) + run.start, run.length, 0u);
-    }
+Sprite Sprite::Builder::finish() && {
+  store_->rowStarts.push_back(store_->runs.size());
+  Sprite sprite;
+  sprite.size_ = size_;
+  sprite.store_ = std::move(store_);
+  return sprite;
+}
+
+Sprite::Sprite(const Bitmap& bitmap) {
+  Builder builder(bitmap.size(), Sprite());
+  const Span whole{0, bitmap.width()};
+  for (int y = 0; y < bitmap.height(); ++y) builder.addRow(bitmap.row(y), std::span(&whole, 1));
+  *this = std::move(builder).finish();
+}
+
+std::span<const Sprite::Run> Sprite::runs(int y) const {
+  const auto row = static_cast<std::size_t>(y);
+  return std::span<const Run>(store_->runs)
+      .subspan(store_->rowStarts[row], store_->rowStarts[row + 1] - store_->rowStarts[row]);
+}
+
+std::uint32_t Sprite::pixelAt(int x, int y) const {
+  if (empty() || x < 0 || y < 0 || x >= size_.width || y >= size_.height) return 0;
+  for (const Run& run : runs(y)) {
+    if (x >= run.start && x < run.start + run.length) return pixels(run)[x - run.start];
   }
-  runs_.clear();
-  rowStarts_.clear();
-  return std::move(bitmap_);
+  return 0;
 }
 
 void Sprite::visibleSpans(int y, std::vector<Span>& spans) const {
@@ -64,12 +84,6 @@ void Sprite::visibleSpans(int y, std::vector<Span>& spans) const {
       spans.push_back({run.start, run.start + run.length});
     }
   }
-}
-
-std::span<const Sprite::Run> Sprite::runs(int y) const {
-  const auto row = static_cast<std::size_t>(y);
-  return std::span<const Run>(runs_).subspan(rowStarts_[row],
-                                             rowStarts_[row + 1] - rowStarts_[row]);
 }
 
 }  // namespace raster

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,39 +27,64 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
-// A bitmap that knows, row by row, where it is opaque, partly transparent or fully
-// transparent: drawing it skips what cannot be seen and copies what covers, and blends only
-// the rest. Pictures drawn for illustrations are mostly the first two.
+// A picture kept as its visible pixels only, row by row in runs that are either opaque or
+// partly transparent; what is fully transparent is not stored at all. Drawings are mostly
+// empty space, so this takes a fraction of a bitmap's memory, and drawing it skips what cannot
+// be seen, copies what covers and blends only the rest. Copies share their pixels.
 class Sprite {
  public:
   struct Run {
     int start = 0;
     int length = 0;
-    bool opaque = false;  // else partly transparent: blended
+    bool opaque = false;     // else partly transparent: blended
+    std::size_t pixels = 0;  // where its pixels start in the sprite's store
   };
 
   Sprite() = default;
-  explicit Sprite(Bitmap bitmap);
-  // The same, for a bitmap known to be fully transparent outside `visible` (sorted spans, a
-  // list per row): only those are looked at.
-  Sprite(Bitmap bitmap, const std::vector<std::vector<Span>>& visible);
+  // The visible pixels of `bitmap`.
+  explicit Sprite(const Bitmap& bitmap);
 
-  const Bitmap& bitmap() const { return bitmap_; }
-  ui::PixelSize size() const { return bitmap_.size(); }
-  // The visible runs of row `y`, left to right.
+  ui::PixelSize size() const { return size_; }
+  bool empty() const { return !store_ || size_.width <= 0 || size_.height <= 0; }
+  // Whether another sprite shares this one's pixels.
+  bool shared() const { return store_.use_count() > 1; }
+
+  // The visible runs of row `y`, left to right, and the pixels of one of them.
   std::span<const Run> runs(int y) const;
+  const std::uint32_t* pixels(const Run& run) const;
+  // One pixel; 0 (transparent) where nothing is stored.
+  std::uint32_t pixelAt(int x, int y) const;
   // Where row `y` is not fully transparent: its runs, joined where they meet.
   void visibleSpans(int y, std::vector<Span>& spans) const;
-  // Gives up the bitmap for Bitmap::reusing, all transparent (only the visible pixels are
-  // touched); nothing when another bitmap shares its pixels, which must be left as they are.
-  Bitmap clear() &&;
+
+  // Makes sprites row by row from full rows of pixels, storing their visible runs; reuses the
+  // memory of a sprite no longer needed when no other shares it.
+  class Builder {
+   public:
+    Builder(ui::PixelSize size, Sprite recycled);
+    // The next row: `row` holds the row's pixels, fully transparent outside `visible` (sorted
+    // spans).
+    void addRow(const std::uint32_t* row, std::span<const Span> visible);
+    Sprite finish() &&;
+
+   private:
+    ui::PixelSize size_;
+    std::shared_ptr<struct SpriteStore> store_;
+  };
 
  private:
-  void addRuns(const std::uint32_t* row, Span span);
-
-  Bitmap bitmap_;
-  std::vector<Run> runs_;
-  std::vector<std::size_t> rowStarts_;  // one more than the rows: where each row's runs begin
+  ui::PixelSize size_;
+  std::shared_ptr<struct SpriteStore> store_;
 };
+
+struct SpriteStore {
+  std::vector<Sprite::Run> runs;
+  std::vector<std::size_t> rowStarts;  // where each row's runs begin, and where the last ends
+  std::vector<std::uint32_t> pixels;
+};
+
+inline const std::uint32_t* Sprite::pixels(const Run& run) const {
+  return store_->pixels.data() + run.pixels;
+}
 
 }  // namespace raster

@@ -8,11 +8,12 @@
 #   scene_tap[NAME]       "X Y" where to tap
 #   scene_truck_row       "Y FROM REST MOVED"
 #   scene_mass_column     "X FROM TO REST MOVED"
+#   scene_truck_seconds   how long the truck's glide takes
 #   scene_outline[NAME]   "LEFT RIGHT TOP BOTTOM"
 # The caller defines fail MESSAGE.
 
 declare -A scene_box=() scene_page=() scene_drawn=() scene_tap=() scene_outline=()
-scene_background="" scene_truck_row="" scene_mass_column=""
+scene_background="" scene_truck_row="" scene_mass_column="" scene_truck_seconds=""
 
 scene_read() {
     local file line kind name rest
@@ -30,6 +31,7 @@ scene_read() {
         tap) scene_tap[$name]=$rest ;;
         truck_row) scene_truck_row="$name $rest" ;;
         mass_column) scene_mass_column="$name $rest" ;;
+        truck_seconds) scene_truck_seconds=$name ;;
         outline) scene_outline[$name]=$rest ;;
         *) fail "$file: unknown kind of line: $line" ;;
         esac

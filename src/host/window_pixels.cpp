@@ -15,7 +15,11 @@ void WindowPixels::presentAll() {
 
 std::unique_ptr<WindowPixels> windowPixelsOf(SDL_Window& window) {
 #if PULLEY_X11_SHARED_PIXELS
-  if (auto shared = openX11SharedPixels(window)) return shared;
+  // SDL_FRAMEBUFFER_ACCELERATION=1 asks for the window's pixels to be shown through a GPU
+  // texture; only SDL's own window surface does that.
+  if (!SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_FALSE)) {
+    if (auto shared = openX11SharedPixels(window)) return shared;
+  }
 #endif
   return std::make_unique<SdlSurfacePixels>(window);
 }

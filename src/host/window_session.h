@@ -33,6 +33,9 @@ class WindowSession {
   // soon as SDL sees it, which may be before it reaches the queue.
   void windowChanged(const SDL_WindowEvent& event);
 
+  // Activation from the keyboard: as one tap on the page's first tap target.
+  void activate() { tree_.activate(); }
+
   bool quitRequested() const { return quit_; }
   // Whether a frame is wanted: something moves, changed or must be shown again, and the
   // window can be drawn.

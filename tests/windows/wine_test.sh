@@ -147,13 +147,15 @@ scene_find_window 60 --classname pulley.exe
 scene_wait_drawn 60
 # The keys, here: Space acts as a tap on the truck; F11, and Alt+Enter as on Windows, make the
 # window cover the screen with the scene rescaled, and Esc or Alt+Enter again put it back where
-# it was. Without a window manager the keys go to the window under the pointer.
+# it was. Without a window manager the keys go to the window under the pointer. A window put
+# back at its former size got a blank surface from SDL that looked like the old one, so it
+# showed black but for the moving pictures, about every other time: three round trips.
 xdotool mousemove --sync $(scene_point ${scene_page[right_of_desk]})
 scene_truck_moves_after 30 "Space" xdotool key space
 wine_frame
 windowed_frame=$frame_outer windowed_client=$frame_client
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
-for keys in "F11 Escape" "alt+Return alt+Return"; do
+for keys in "F11 Escape" "alt+Return alt+Return" "F11 Escape"; do
     read -r enter leave <<<"$keys"
     xdotool key "$enter"
     wine_wait_client "0 0 $screen_w $screen_h" "$enter"
@@ -165,7 +167,7 @@ for keys in "F11 Escape" "alt+Return alt+Return"; do
     scene_wait_drawn 10 'desk_*'
 done
 wine_stop
-step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn; Space sent the truck right ($truck_trail); F11 and Esc, Alt+Enter twice: full screen at ${screen_w}x$screen_h and back to $windowed_frame"
+step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn; Space sent the truck right ($truck_trail); F11 and Esc, Alt+Enter twice, three times: full screen at ${screen_w}x$screen_h and back to $windowed_frame"
 
 # --- from a read-only folder: the program writes nothing, so it must not need to. Root
 # writes through any permission, so for root the folder is mounted read-only in a mount

@@ -167,7 +167,7 @@ for keys in "F11 Escape" "alt+Return alt+Return" "F11 Escape"; do
     scene_wait_drawn 10 'desk_*'
 done
 wine_stop
-step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn; Space sent the truck right ($truck_trail); F11 and Esc, Alt+Enter twice, three times: full screen at ${screen_w}x$screen_h and back to $windowed_frame"
+step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn; Space sent the truck right ($truck_trail); F11 and Esc, Alt+Enter twice, F11 and Esc: full screen at ${screen_w}x$screen_h and back to $windowed_frame"
 
 # --- from a read-only folder: the program writes nothing, so it must not need to. Root
 # writes through any permission, so for root the folder is mounted read-only in a mount

@@ -179,6 +179,26 @@ TEST_F(HomePage, ATapMidWaySendsBothBackFromWhereTheyAreDrawn) {
   EXPECT_NEAR(massTop(), 396, 1e-9);
 }
 
+TEST_F(HomePage, AKeyActsAsOneTapOnTheTruck) {
+  tree_.activate();
+  frame(0);
+  frame(4);
+  EXPECT_NEAR(truckLeft(), 512, 1e-9) << "0.4 w at 4 s, as after a tap";
+  const double massAt4 = massTop();
+  EXPECT_NEAR(massAt4, 396 + (230.4 - 396) * ui::fastOutSlowIn(4.0 / 9), 1e-9);
+
+  tree_.activate();  // mid-way: both set off back from where they are drawn
+  frame(4);
+  frame(8);
+  EXPECT_NEAR(truckLeft(), 512 + (384 - 512) * 0.5, 1e-9);
+  frame(12);
+  EXPECT_NEAR(truckLeft(), 384, 1e-9);
+  EXPECT_NEAR(massTop(), massAt4 + (396 - massAt4) * ui::fastOutSlowIn(8.0 / 9), 1e-9);
+  frame(13);
+  EXPECT_NEAR(massTop(), 396, 1e-9);
+  EXPECT_FALSE(tree_.needsFrame());
+}
+
 TEST_F(HomePage, TwoFlipsBeforeAFrameStartNothing) {
   // Two fingers: one on the truck, one on the mass, in the same frame.
   tree_.pointerDown({1, 1}, {544, 158});

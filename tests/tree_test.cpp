@@ -138,6 +138,48 @@ TEST_F(TreeTest, ABrokenPictureIsReportedOnceAndLeftOut) {
   EXPECT_EQ(page_->lowTaps, 1) << "its box still takes taps";
 }
 
+TEST_F(TreeTest, ActivationTapsTheFirstTargetInLayoutOrderNotTheTopOne) {
+  tree_.activate();
+  EXPECT_EQ(page_->lowTaps, 1);
+  EXPECT_EQ(page_->highTaps, 0);
+}
+
+// A page of one picture and no tap target.
+class NoTargets final : public ui::Component {
+ public:
+  ui::Page build(ui::Context& context) override {
+    return {context.metrics().size, ui::picture("low.png")};
+  }
+};
+
+TEST_F(TreeTest, ActivationDoesNothingWhereNoTargetIsShown) {
+  struct Case {
+    const char* name;
+    ui::Size size;
+    bool framed;
+  };
+  const Case cases[] = {
+      {"before the first frame", {400, 300}, false},
+      {"no width", {0, 300}, true},
+      {"no height", {400, 0}, true},
+  };
+  for (const Case& c : cases) {
+    TwoTargets* page = nullptr;
+    ui::Tree tree(testing_support::shellOf(page), loader_, reports_);
+    tree.setMetrics({c.size, 0, 1});
+    if (c.framed) tree.frame(Seconds{0}, canvas_);
+    tree.activate();
+    EXPECT_EQ(page->lowTaps + page->highTaps, 0) << c.name;
+  }
+
+  NoTargets* bare = nullptr;
+  ui::Tree tree(testing_support::shellOf(bare), loader_, reports_);
+  tree.setMetrics({{400, 300}, 0, 1});
+  tree.frame(Seconds{0}, canvas_);
+  tree.activate();
+  EXPECT_FALSE(tree.needsFrame()) << "a page without tap targets";
+}
+
 TEST_F(TreeTest, SleepsWhenNothingIsPending) {
   EXPECT_FALSE(tree_.needsFrame());
   tree_.setMetrics({{400, 300}, 0, 1});

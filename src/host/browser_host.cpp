@@ -5,12 +5,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <iostream>
 #include <optional>
 
 #include "host/app_host.h"
 #include "host/browser_pixels.h"
+#include "host/key_actions.h"
 #include "host/sdl_handles.h"
 #include "host/window_session.h"
 
@@ -42,6 +44,31 @@ int SDLCALL wake(void* pagePointer, SDL_Event* event) {
   if (event->type == SDL_WINDOWEVENT) page.session->windowChanged(event->window);
   page.resume();
   return 1;
+}
+
+// Called by the browser as a key goes down anywhere in the page. Returns whether the key was
+// ours, which keeps the browser from acting on it too (scrolling at Space, say).
+EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* pagePointer) {
+  const KeyPress press{keyOfDom(event->key), event->ctrlKey != 0,  event->altKey != 0,
+                       event->metaKey != 0,  event->shiftKey != 0, event->repeat != 0};
+  if (keyAction(press, kThisKeyHost, false) != KeyAction::Activate) return EM_FALSE;
+  Page& page = *static_cast<Page*>(pagePointer);
+  page.session->activate();
+  page.resume();
+  return EM_TRUE;
+}
+
+// SDL's own key handlers call preventDefault on every function key and every Ctrl shortcut
+// they see, whether the program uses the key or not, which would take F5, F11, Ctrl+R and the
+// like away from the browser. The program needs none of SDL's key events, so those handlers
+// give way to one that claims only the keys it uses.
+void readKeysOurselves(Page& page) {
+  const char* const target = EMSCRIPTEN_EVENT_TARGET_WINDOW;  // where SDL listens by default
+  // Without a callback, these remove every handler of that kind on that target.
+  emscripten_set_keydown_callback(target, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keyup_callback(target, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keypress_callback(target, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keydown_callback(target, &page, EM_FALSE, keyDown);
 }
 
 void step(void* pagePointer) {
@@ -78,6 +105,7 @@ int runApplication(ui::Shell shell) {
   page.session->drawFrame(clockNow());
   page.session->showAll();
   SDL_AddEventWatch(wake, &page);
+  readKeysOurselves(page);
   // Driven by the browser's animation frames, and paused whenever nothing moves. This does not
   // return: the browser takes over, and `page`, on this stack, stays as long as the page does.
   emscripten_set_main_loop_arg(step, &page, 0, 1);

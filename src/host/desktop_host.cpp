@@ -16,6 +16,7 @@
 #include "host/display.h"
 #include "host/first_window.h"
 #include "host/frame_pacer.h"
+#include "host/presenting.h"
 #include "host/window_pixels.h"
 #include "host/window_session.h"
 
@@ -56,7 +57,10 @@ void drawWithoutGpu() {
 class DesktopLoop {
  public:
   DesktopLoop(SDL_Window& window, WindowSession& session)
-      : window_(window), session_(session), pacer_(refreshRate(window)) {
+      : window_(window),
+        session_(session),
+        presenting_(window, session),
+        pacer_(refreshRate(window)) {
     SDL_AddEventWatch(&DesktopLoop::watch, this);
   }
   ~DesktopLoop() { SDL_DelEventWatch(&DesktopLoop::watch, this); }
@@ -96,19 +100,30 @@ class DesktopLoop {
     pacer_.frameDrawn(now);
   }
 
-  // Sleeps in the event queue until an event arrives or the next frame is due.
+  // Sleeps in the event queue until an event arrives, the next frame is due or the pointer is
+  // due to hide.
   void waitForWork() {
     SDL_Event event;
     int got = 0;
-    if (const auto when = frameTime()) {
-      const int waitMs = static_cast<int>((*when - clockNow()).count() * 1000);
+    const ui::Seconds now = clockNow();
+    std::optional<ui::Seconds> wakeAt = presenting_.update(now);
+    if (const auto frameAt = frameTime()) {
+      wakeAt = wakeAt ? std::min(*wakeAt, *frameAt) : *frameAt;
+    }
+    if (wakeAt) {
+      const int waitMs = static_cast<int>((*wakeAt - now).count() * 1000);
       got = waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event);
     } else {
       got = SDL_WaitEvent(&event);
     }
     if (!got) return;
+    dispatch(event);
+    while (!session_.quitRequested() && SDL_PollEvent(&event)) dispatch(event);
+  }
+
+  void dispatch(const SDL_Event& event) {
+    presenting_.handle(event, clockNow());
     session_.handle(event);
-    while (!session_.quitRequested() && SDL_PollEvent(&event)) session_.handle(event);
   }
 
   // Called by SDL as each event is queued. On Windows the queue is not read while the user
@@ -129,6 +144,7 @@ class DesktopLoop {
 
   SDL_Window& window_;
   WindowSession& session_;
+  Presenting presenting_;
   FramePacer pacer_;
 };
 

@@ -14,6 +14,9 @@ class SdlSurfacePixels final : public WindowPixels {
 
   std::optional<Frame> acquire() override;
   void present(std::span<const ui::PixelRect> areas) override;
+  // SDL replaces its surface with a blank one at every size change, also to the same size,
+  // and the new one may sit at the old one's address, where acquire() cannot tell it apart.
+  void sizeChanged() override { fresh_ = true; }
 
  private:
   SDL_Window& window_;

@@ -28,6 +28,8 @@ class WindowPixels {
 
   // Shows `areas` of what was painted.
   virtual void present(std::span<const ui::PixelRect> areas) = 0;
+  // Told whenever SDL reports a change of the window's size, even to the size it had.
+  virtual void sizeChanged() {}
   // Shows all of it again, as after the window was uncovered.
   void presentAll();
 

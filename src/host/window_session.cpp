@@ -99,6 +99,7 @@ void WindowSession::handle(const SDL_Event& event) {
 }
 
 void WindowSession::windowChanged(const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) pixels_.sizeChanged();
   switch (event.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;

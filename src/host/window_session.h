@@ -35,6 +35,9 @@ class WindowSession {
   // soon as SDL sees it, which may be before it reaches the queue.
   void windowChanged(const SDL_WindowEvent& event);
 
+  // Activation from the keyboard: as one tap on the page's first tap target.
+  void activate() { tree_.activate(); }
+
   bool quitRequested() const { return quit_; }
   // When the next frame is wanted (ui::Tree::nextFrameAt; at once when the window must be
   // shown again); never while nothing changes or the window cannot be drawn.

@@ -250,6 +250,10 @@ void Tree::pointerUp(PointerId pointer, Point at) {
   if (onTap) onTap();
 }
 
+void Tree::activate() {
+  if (!tapRegions_.empty() && tapRegions_.front().onTap) tapRegions_.front().onTap();
+}
+
 void Tree::pointerCancel(PointerId pointer) {
   std::erase_if(pressed_, [&](const PressedPointer& p) { return p.pointer == pointer; });
 }

@@ -77,6 +77,11 @@ class Tree {
   void pointerUp(PointerId pointer, Point at);
   void pointerCancel(PointerId pointer);
 
+  // Keyboard activation: does what a tap on the page's first tap target does, first in the
+  // order the page lays its targets out (where keyboard focus would start), as the last frame
+  // laid them out. Nothing when that frame showed no page or no tap target.
+  void activate();
+
   // What the last frame drew, bottom to top.
   struct DrawnPicture {
     std::string asset;

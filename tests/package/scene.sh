@@ -56,11 +56,13 @@ scene_is_drawn() {
     ((d > 48))
 }
 
-# scene_check: whether the last screenshot shows the page colour and the three pictures where
-# the layout puts them; what is wrong goes to scene_problem.
+# scene_check [PATTERN]: whether the last screenshot shows the page colour and the three
+# pictures where the layout puts them; what is wrong goes to scene_problem. With PATTERN (a
+# glob, as desk_*), only the drawn points whose names match it are checked, with the page's.
 scene_check() {
-    local names=() points=() colours=() name format="" i colour
+    local only=${1:-*} names=() points=() colours=() name format="" i colour
     for name in "${!scene_page[@]}" "${!scene_drawn[@]}"; do
+        [[ -n ${scene_page[$name]:-} || $name == $only ]] || continue
         names+=("$name")
         points+=("$(scene_point ${scene_page[$name]:-${scene_drawn[$name]}})")
     done
@@ -79,10 +81,10 @@ scene_check() {
     [[ -z $scene_problem ]]
 }
 
-# scene_wait_drawn SECONDS: until the page is drawn as laid out.
+# scene_wait_drawn SECONDS [PATTERN]: until the page is drawn as laid out (see scene_check).
 scene_wait_drawn() {
     local deadline=$((SECONDS + $1))
-    until scene_shot && scene_check; do
+    until scene_shot && scene_check "${2:-*}"; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program exited while drawing its first page"
         ((SECONDS < deadline)) || fail "page not drawn as laid out within $1 s:$scene_problem"
         sleep 0.2
@@ -105,24 +107,64 @@ scene_truck_left() {
         END { if (!found) print -1 }'
 }
 
+# The mass's top in window pixels down a column through its body, or -1, from the last
+# screenshot.
+scene_mass_top() {
+    local column from to x y0 y1
+    read -r column from to _ <<<"$scene_mass_column"
+    read -r x y0 <<<"$(scene_point "$column" "$from")"
+    read -r _ y1 <<<"$(scene_point 0 "$to")"
+    convert "$work/shot.png" -crop "1x$((y1 - y0))+${x}+${y0}" +repage -alpha off -depth 8 txt:- |
+        awk -F'[(),:]' -v r=$((16#${background:0:2})) -v g=$((16#${background:2:2})) \
+            -v b=$((16#${background:4:2})) -v start=$((y0 - wy)) '
+        function abs(v) { return v < 0 ? -v : v }
+        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > 48 { print start + $2; found = 1 }
+        END { if (!found) print -1 }'
+}
+
+# scene_wait_at_rest SECONDS: until the truck's left end and the mass's top are where the
+# layout puts them at rest, within 1 % of the window: the end of any glide there.
+scene_wait_at_rest() {
+    local truck_at mass_at truck_want mass_want deadline=$((SECONDS + $1))
+    truck_want=$(awk -v f="$(cut -d' ' -f3 <<<"$scene_truck_row")" -v w="$w" 'BEGIN { printf "%d", f * w }')
+    mass_want=$(awk -v f="$(cut -d' ' -f4 <<<"$scene_mass_column")" -v h="$h" 'BEGIN { printf "%d", f * h }')
+    while :; do
+        scene_shot
+        truck_at=$(scene_truck_left) mass_at=$(scene_mass_top)
+        ((truck_at - truck_want <= w / 100 && truck_want - truck_at <= w / 100 &&
+            mass_at - mass_want <= h / 100 && mass_want - mass_at <= h / 100)) && break
+        ((SECONDS < deadline)) || fail "not at rest within $1 s: the truck's left end at x=$truck_at" \
+            "(expected $truck_want), the mass's top at y=$mass_at (expected $mass_want)"
+        sleep 0.2
+    done
+}
+
 # scene_click_moves_truck SECONDS: a click on the truck's middle sends it right; sets
 # truck_trail to where its left end was before and after.
 scene_click_moves_truck() {
-    local rest left cx cy deadline
-    scene_shot
-    rest=$(scene_truck_left)
-    ((rest >= 0)) || fail "no truck found along its row before the click"
+    local cx cy
     read -r cx cy <<<"$(scene_point ${scene_tap[truck]})"
     # --sync waits for the pointer to move: it must not already be there from an earlier run.
-    xdotool mousemove 0 0 mousemove --sync "$cx" "$cy" click 1
-    deadline=$((SECONDS + $1))
+    scene_truck_moves_after "$1" "the click" xdotool mousemove 0 0 mousemove --sync "$cx" "$cy" click 1
+}
+
+# scene_truck_moves_after SECONDS WHAT COMMAND...: COMMAND (a click, a key) sends the truck,
+# at rest on the left, right; sets truck_trail to where its left end was before and after.
+scene_truck_moves_after() {
+    local limit=$1 what=$2 rest left deadline
+    shift 2
+    scene_shot
+    rest=$(scene_truck_left)
+    ((rest >= 0)) || fail "no truck found along its row before $what"
+    "$@" || fail "could not send $what: $*"
+    deadline=$((SECONDS + limit))
     while :; do
-        kill -0 "$app_pid" 2>/dev/null || fail "the program exited after the click"
+        kill -0 "$app_pid" 2>/dev/null || fail "the program exited after $what"
         scene_shot
         left=$(scene_truck_left)
         ((left >= 0 && left < rest - w / 100)) && fail "the truck moved left, from x=$rest to x=$left"
         ((left > rest + w / 50)) && break
-        ((SECONDS < deadline)) || fail "the truck did not move right within $1 s of the click (x=$rest)"
+        ((SECONDS < deadline)) || fail "the truck did not move right within $limit s of $what (x=$rest)"
         sleep 0.2
     done
     truck_trail="x=$rest -> $left"

@@ -292,6 +292,50 @@ async function runChecks(browser) {
     return `one tap, the truck glides right: ${trail(samples)}`;
   });
 
+  await check("keys", async () => {
+    // With the page focused, Space acts as a tap on the truck and is kept from the browser;
+    // keys the program does not use, F5, F11 and Ctrl shortcuts among them, stay the browser's
+    // and move nothing.
+    const keys = await openPage(browser, "keys", desktop);
+    await load(keys);
+    const image = await waitForScene(keys, firstFrameLimitMs / 1000);
+    const rest = truckLeft(image);
+    // Added after the program's own listener on the same target, so it runs after it and sees
+    // whether that one claimed the key.
+    await keys.evaluate(() => {
+      window.__keysSeen = [];
+      window.addEventListener("keydown", (e) => window.__keysSeen.push({
+        key: (e.ctrlKey && e.key !== "Control" ? "Ctrl+" : "") + (e.key === " " ? "Space" : e.key),
+        prevented: e.defaultPrevented,
+      }));
+    });
+    const chords = [["F5"], ["F11"], ["KeyB"], ["Period"], ["Control", "KeyR"], ["Control", "Space"]];
+    for (const chord of chords) {
+      for (const key of chord) await keys.keyboard.down(key);
+      for (const key of [...chord].reverse()) await keys.keyboard.up(key);
+    }
+    await sleep(500);
+    const after = truckLeft(await screenshot(keys));
+    if (after === null || Math.abs(after - rest) > 0.002) {
+      fail(`keys the program does not use moved the truck from ${rest} to ${after}`);
+    }
+    const unused = await keys.evaluate(() => window.__keysSeen);
+    const claimed = unused.filter((k) => k.prevented);
+    if (unused.length < chords.length) fail(`only these keys reached the page: ${JSON.stringify(unused)}`);
+    if (claimed.length) fail(`the page kept these keys from the browser: ${claimed.map((k) => k.key).join(", ")}`);
+
+    await keys.keyboard.press("Space");
+    const since = Date.now();
+    const samples = await sampleGlide(keys, since, rest, scene.truckRow.moved, 2.5);
+    const space = (await keys.evaluate(() => window.__keysSeen)).slice(unused.length);
+    await keys.close();
+    if (space.length !== 1 || space[0].key !== "Space" || !space[0].prevented) {
+      fail(`Space reached the page as ${JSON.stringify(space)}, expected once and claimed`);
+    }
+    return `${unused.map((k) => k.key).join(", ")} left to the browser; Space claimed, and the truck glides ` +
+           `right: ${trail(samples)}`;
+  });
+
   await check("pixel-ratio-2", async () => {
     const sharp = await openPage(browser, "ratio2", { ...desktop, deviceScaleFactor: 2 });
     await load(sharp);

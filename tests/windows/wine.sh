@@ -116,3 +116,15 @@ wine_check_frame() {
     ((cl == wx && ct == wy && cr - cl == w && cb - ct == h)) ||
         fail "Windows has the drawing area at $frame_client, X at ${w}x$h+$wx+$wy"
 }
+
+# wine_wait_client "LEFT TOP RIGHT BOTTOM" WHAT: waits until Windows has the program's drawing
+# area there (wine_frame), then sets wx, wy, w, h to it.
+wine_wait_client() {
+    local deadline=$((SECONDS + 20)) l t r b
+    until wine_frame && [[ $frame_client == "$1" ]]; do
+        ((SECONDS < deadline)) || fail "$2: the drawing area is at $frame_client, not $1"
+        sleep 0.5
+    done
+    read -r l t r b <<<"$frame_client"
+    wx=$l wy=$t w=$((r - l)) h=$((b - t))
+}

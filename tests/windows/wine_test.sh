@@ -4,9 +4,11 @@
 #     program needs no other DLL of ours;
 #   - unzipped into a folder named in Latin-1, Cyrillic and CJK letters with spaces, into a
 #     folder whose path is over 200 characters long, and into a read-only folder, it draws the
-#     page and its three pictures where the layout puts them, a click sends the truck right,
-#     and closing the window ends it with status 0; a missing picture is reported with the
-#     whole folder it was looked for in;
+#     page and its three pictures where the layout puts them, a click (or Space) sends the
+#     truck right, and closing the window ends it with status 0; a missing picture is reported
+#     with the whole folder it was looked for in;
+#   - F11 and Alt+Enter make the window cover the screen, the scene rescaled, and Esc or
+#     Alt+Enter again return it to its place;
 #   - at 144 DPI (150 %) the whole window, frame included, is on the 1600 x 900 screen, and
 #     the pictures are drawn as sharp as at 100 %;
 #   - the MSI installs silently for all users into Program Files with a Start-menu shortcut
@@ -140,9 +142,32 @@ while (($(wine_path "$long_dir/$folder" | wc -m) <= 210)); do
 done
 mkdir -p "$long_dir"
 cp -a "$app_dir" "$long_dir/"
-wine_run_and_check long-path 60 "$wine" "$long_dir/$folder/pulley.exe"
+wine_start long-path "$wine" "$long_dir/$folder/pulley.exe"
+scene_find_window 60 --classname pulley.exe
+scene_wait_drawn 60
+# The keys, here: Space acts as a tap on the truck; F11, and Alt+Enter as on Windows, make the
+# window cover the screen with the scene rescaled, and Esc or Alt+Enter again put it back where
+# it was. Without a window manager the keys go to the window under the pointer. A window put
+# back at its former size got a blank surface from SDL that looked like the old one, so it
+# showed black but for the moving pictures, about every other time: three round trips.
+xdotool mousemove --sync $(scene_point ${scene_page[right_of_desk]})
+scene_truck_moves_after 30 "Space" xdotool key space
+wine_frame
+windowed_frame=$frame_outer windowed_client=$frame_client
+read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
+for keys in "F11 Escape" "alt+Return alt+Return" "F11 Escape"; do
+    read -r enter leave <<<"$keys"
+    xdotool key "$enter"
+    wine_wait_client "0 0 $screen_w $screen_h" "$enter"
+    scene_wait_drawn 10 'desk_*'
+    xdotool key "$leave"
+    wine_wait_client "$windowed_client" "$leave after $enter"
+    [[ $frame_outer == "$windowed_frame" ]] ||
+        fail "$leave after $enter: the window with its frame is at $frame_outer, not $windowed_frame as before"
+    scene_wait_drawn 10 'desk_*'
+done
 wine_stop
-step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn, the truck moved"
+step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn; Space sent the truck right ($truck_trail); F11 and Esc, Alt+Enter twice, F11 and Esc: full screen at ${screen_w}x$screen_h and back to $windowed_frame"
 
 # --- from a read-only folder: the program writes nothing, so it must not need to. Root
 # writes through any permission, so for root the folder is mounted read-only in a mount

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string_view>
+
+namespace host {
+
+// The keys that mean something here; every other key is Other.
+enum class Key { Other, Space, Enter, PageDown, PageUp, Left, Right, Up, Down, F11, Escape };
+
+// One key going down, as the platform reports it.
+struct KeyPress {
+  Key key = Key::Other;
+  bool ctrl = false;
+  bool alt = false;
+  bool super = false;  // the Windows, Command or Meta key
+  bool shift = false;
+  bool repeat = false;  // sent again because the key is held
+};
+
+enum class KeyAction { None, Activate, ToggleFullScreen, LeaveFullScreen };
+
+// Where the keys are read. The desktop program goes full screen itself, and on Windows
+// Alt+Enter toggles that too, as it does in many Windows programs; in the browser, full
+// screen and its keys belong to the browser.
+enum class KeyHost { Desktop, WindowsDesktop, Browser };
+
+// What a key press does. Space, Enter, Page Down, Page Up and the arrows activate the page
+// (what presenter remotes and laptop keyboards send); F11 toggles full screen; Esc leaves it
+// and does nothing in a window. A held key acts once, and a key with Ctrl, Alt or Super held
+// does nothing, so the system's shortcuts stay the system's; Shift changes nothing.
+KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen);
+
+// The key of SDL's key code, and of a DOM KeyboardEvent's `key` value.
+Key keyOfSdl(SDL_Keycode key);
+Key keyOfDom(std::string_view key);
+
+// A key-down event of SDL's, as a KeyPress.
+KeyPress keyPressOf(const SDL_KeyboardEvent& event);
+
+// The rules of the platform this program was built for.
+#ifdef _WIN32
+inline constexpr KeyHost kThisKeyHost = KeyHost::WindowsDesktop;
+#elif defined(__EMSCRIPTEN__)
+inline constexpr KeyHost kThisKeyHost = KeyHost::Browser;
+#else
+inline constexpr KeyHost kThisKeyHost = KeyHost::Desktop;
+#endif
+
+}  // namespace host

@@ -1,0 +1,188 @@
+#include "host/key_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using host::Key;
+using host::KeyAction;
+using host::KeyHost;
+using host::KeyPress;
+
+constexpr KeyPress plain(Key key) {
+  return {key};
+}
+constexpr KeyPress repeated(Key key) {
+  KeyPress press{key};
+  press.repeat = true;
+  return press;
+}
+constexpr KeyPress withCtrl(Key key) {
+  KeyPress press{key};
+  press.ctrl = true;
+  return press;
+}
+constexpr KeyPress withAlt(Key key) {
+  KeyPress press{key};
+  press.alt = true;
+  return press;
+}
+constexpr KeyPress withSuper(Key key) {
+  KeyPress press{key};
+  press.super = true;
+  return press;
+}
+constexpr KeyPress withShift(Key key) {
+  KeyPress press{key};
+  press.shift = true;
+  return press;
+}
+
+struct Case {
+  const char* name;
+  KeyPress press;
+  KeyHost host;
+  bool fullScreen;
+  KeyAction action;
+};
+
+constexpr KeyHost kDesktop = KeyHost::Desktop;
+constexpr KeyHost kWindows = KeyHost::WindowsDesktop;
+constexpr KeyHost kBrowser = KeyHost::Browser;
+
+const Case kCases[] = {
+    // Each key that flips the scene, on every host, in a window and in full screen.
+    {"space", plain(Key::Space), kDesktop, false, KeyAction::Activate},
+    {"enter", plain(Key::Enter), kDesktop, false, KeyAction::Activate},
+    {"page down", plain(Key::PageDown), kDesktop, false, KeyAction::Activate},
+    {"page up", plain(Key::PageUp), kDesktop, false, KeyAction::Activate},
+    {"left", plain(Key::Left), kDesktop, false, KeyAction::Activate},
+    {"right", plain(Key::Right), kDesktop, false, KeyAction::Activate},
+    {"up", plain(Key::Up), kDesktop, false, KeyAction::Activate},
+    {"down", plain(Key::Down), kDesktop, false, KeyAction::Activate},
+    {"page down in full screen", plain(Key::PageDown), kDesktop, true, KeyAction::Activate},
+    {"space on Windows", plain(Key::Space), kWindows, false, KeyAction::Activate},
+    {"enter on Windows", plain(Key::Enter), kWindows, true, KeyAction::Activate},
+    {"space in the browser", plain(Key::Space), kBrowser, false, KeyAction::Activate},
+    {"right in the browser", plain(Key::Right), kBrowser, false, KeyAction::Activate},
+    {"an unused key", plain(Key::Other), kDesktop, false, KeyAction::None},
+    {"an unused key in full screen", plain(Key::Other), kDesktop, true, KeyAction::None},
+
+    // A held key acts once.
+    {"space held", repeated(Key::Space), kDesktop, false, KeyAction::None},
+    {"page down held", repeated(Key::PageDown), kBrowser, false, KeyAction::None},
+    {"F11 held", repeated(Key::F11), kDesktop, true, KeyAction::None},
+    {"Esc held", repeated(Key::Escape), kDesktop, true, KeyAction::None},
+
+    // System shortcuts stay the system's; Shift changes nothing.
+    {"ctrl+space", withCtrl(Key::Space), kDesktop, false, KeyAction::None},
+    {"alt+left (back)", withAlt(Key::Left), kBrowser, false, KeyAction::None},
+    {"super+up (maximise)", withSuper(Key::Up), kDesktop, false, KeyAction::None},
+    {"ctrl+page down (next tab)", withCtrl(Key::PageDown), kBrowser, false, KeyAction::None},
+    {"shift+space", withShift(Key::Space), kDesktop, false, KeyAction::Activate},
+    {"shift+down", withShift(Key::Down), kWindows, false, KeyAction::Activate},
+    {"ctrl+F11", withCtrl(Key::F11), kDesktop, false, KeyAction::None},
+    {"super+F11", withSuper(Key::F11), kDesktop, false, KeyAction::None},
+    {"shift+F11", withShift(Key::F11), kDesktop, false, KeyAction::ToggleFullScreen},
+
+    // Full screen.
+    {"F11 in a window", plain(Key::F11), kDesktop, false, KeyAction::ToggleFullScreen},
+    {"F11 in full screen", plain(Key::F11), kDesktop, true, KeyAction::ToggleFullScreen},
+    {"F11 on Windows", plain(Key::F11), kWindows, false, KeyAction::ToggleFullScreen},
+    {"F11 in the browser is the browser's", plain(Key::F11), kBrowser, false, KeyAction::None},
+    {"Esc in full screen", plain(Key::Escape), kDesktop, true, KeyAction::LeaveFullScreen},
+    {"Esc in full screen on Windows", plain(Key::Escape), kWindows, true,
+     KeyAction::LeaveFullScreen},
+    {"Esc in a window", plain(Key::Escape), kDesktop, false, KeyAction::None},
+    {"Esc in the browser", plain(Key::Escape), kBrowser, false, KeyAction::None},
+    {"alt+enter on Windows", withAlt(Key::Enter), kWindows, false, KeyAction::ToggleFullScreen},
+    {"alt+enter on Windows, in full screen", withAlt(Key::Enter), kWindows, true,
+     KeyAction::ToggleFullScreen},
+    {"alt+enter elsewhere", withAlt(Key::Enter), kDesktop, false, KeyAction::None},
+    {"alt+enter in the browser", withAlt(Key::Enter), kBrowser, false, KeyAction::None},
+    {"alt+enter held on Windows",
+     [] {
+       KeyPress press = withAlt(Key::Enter);
+       press.repeat = true;
+       return press;
+     }(),
+     kWindows, false, KeyAction::None},
+    {"ctrl+alt+enter on Windows",
+     [] {
+       KeyPress press = withAlt(Key::Enter);
+       press.ctrl = true;
+       return press;
+     }(),
+     kWindows, false, KeyAction::None},
+};
+
+TEST(KeyActions, WhatEachKeyDoes) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(host::keyAction(c.press, c.host, c.fullScreen), c.action) << c.name;
+  }
+}
+
+TEST(KeyActions, KeysByTheirPlatformNames) {
+  struct Name {
+    SDL_Keycode sdl;
+    std::string dom;
+    Key key;
+  };
+  const Name names[] = {
+      {SDLK_SPACE, " ", Key::Space},
+      {SDLK_RETURN, "Enter", Key::Enter},
+      {SDLK_KP_ENTER, "Enter", Key::Enter},
+      {SDLK_PAGEDOWN, "PageDown", Key::PageDown},
+      {SDLK_PAGEUP, "PageUp", Key::PageUp},
+      {SDLK_LEFT, "ArrowLeft", Key::Left},
+      {SDLK_RIGHT, "ArrowRight", Key::Right},
+      {SDLK_UP, "ArrowUp", Key::Up},
+      {SDLK_DOWN, "ArrowDown", Key::Down},
+      {SDLK_F11, "F11", Key::F11},
+      {SDLK_ESCAPE, "Escape", Key::Escape},
+      {SDLK_F5, "F5", Key::Other},
+      {SDLK_b, "b", Key::Other},
+      {SDLK_PERIOD, ".", Key::Other},
+      {SDLK_TAB, "Tab", Key::Other},
+      {SDLK_UNKNOWN, "", Key::Other},
+  };
+  for (const Name& n : names) {
+    EXPECT_EQ(host::keyOfSdl(n.sdl), n.key) << SDL_GetKeyName(n.sdl);
+    EXPECT_EQ(host::keyOfDom(n.dom), n.key) << "'" << n.dom << "'";
+  }
+  EXPECT_EQ(host::keyOfDom("Spacebar"), Key::Other) << "only the standard names";
+}
+
+TEST(KeyActions, ReadsSdlModifiersAndRepeats) {
+  struct EnterDown {
+    const char* name;
+    Uint16 mod;
+    Uint8 repeat;
+    KeyAction onWindows;
+  };
+  const EnterDown cases[] = {
+      {"plain", KMOD_NONE, 0, KeyAction::Activate},
+      {"num lock and caps lock on", KMOD_NUM | KMOD_CAPS, 0, KeyAction::Activate},
+      {"right shift", KMOD_RSHIFT, 0, KeyAction::Activate},
+      {"left ctrl", KMOD_LCTRL, 0, KeyAction::None},
+      {"right alt", KMOD_RALT, 0, KeyAction::ToggleFullScreen},
+      {"left alt", KMOD_LALT, 0, KeyAction::ToggleFullScreen},
+      {"right super", KMOD_RGUI, 0, KeyAction::None},
+      {"repeated", KMOD_NONE, 1, KeyAction::None},
+  };
+  for (const EnterDown& c : cases) {
+    SDL_KeyboardEvent event{};
+    event.type = SDL_KEYDOWN;
+    event.state = SDL_PRESSED;
+    event.repeat = c.repeat;
+    event.keysym.sym = SDLK_RETURN;
+    event.keysym.scancode = SDL_SCANCODE_RETURN;
+    event.keysym.mod = c.mod;
+    EXPECT_EQ(host::keyAction(host::keyPressOf(event), KeyHost::WindowsDesktop, false), c.onWindows)
+        << c.name;
+  }
+}
+
+}  // namespace

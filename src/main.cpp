@@ -2,6 +2,8 @@
 #include "my_app.h"
 
 int main() {
-  // The host binding comes up first; then the constant root runs until its window closes.
-  return host::runApplication(MyApp{}.build());
+  // The binding to the platform comes up first; then the constant root is built, and its
+  // shell runs until its window closes.
+  host::Binding binding;
+  return binding.run(MyApp{}.build());
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,15 @@
 #include "ui/canvas.h"
 #include "ui/images.h"
 #include "ui/shell.h"
+
+namespace ui {
+
+// How a test failure shows a box: WIDTHxHEIGHT+LEFT+TOP.
+inline void PrintTo(const PixelRect& r, std::ostream* out) {
+  *out << r.width << "x" << r.height << "+" << r.left << "+" << r.top;
+}
+
+}  // namespace ui
 
 namespace testing_support {
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "fakes.h"
+#include "ui/tree.h"
+
 TEST(MyApp, ShellSettings) {
   const ui::Shell shell = MyApp{}.build();
   EXPECT_EQ(shell.title, "");
@@ -17,13 +22,14 @@ TEST(MyApp, LightThemeWhateverTheSystemAppearance) {
   }
 }
 
-TEST(MyApp, EnglishUnitedStatesLeftToRightWhateverTheHostPrefers) {
-  const ui::Shell shell = MyApp{}.build();
+TEST(MyApp, EnglishUnitedStatesWhateverTheHostPrefers) {
   const std::vector<std::vector<ui::Locale>> preferences = {
       {}, {{"en", "US"}}, {{"en", "GB"}}, {{"de", "DE"}, {"fr", "FR"}}, {{"ar", "EG"}}};
+  testing_support::FakeImageLoader loader;
+  std::ostringstream reports;
+  ui::Tree tree(MyApp{}.build(), loader, reports);
   for (const auto& preferred : preferences) {
-    const ui::Locale locale = ui::resolveLocale(shell, preferred);
-    EXPECT_EQ(locale, (ui::Locale{"en", "US"}));
-    EXPECT_EQ(ui::textDirection(locale), ui::TextDirection::LeftToRight);
+    tree.setPreferredLocales(preferred);
+    EXPECT_EQ(tree.locale(), (ui::Locale{"en", "US"}));
   }
 }

@@ -35,7 +35,6 @@ TEST(Shell, PrefersAnExactLocaleThenALanguage) {
   EXPECT_EQ(ui::resolveLocale(shell, {{"de", "DE"}, {"fr", "CA"}}), (ui::Locale{"fr", "CA"}));
   EXPECT_EQ(ui::resolveLocale(shell, {{"fr", "BE"}}), (ui::Locale{"fr", "FR"}));
   EXPECT_EQ(ui::resolveLocale(shell, {{"ja", "JP"}}), (ui::Locale{"en", "US"}));
-  EXPECT_EQ(ui::textDirection({"he", "IL"}), ui::TextDirection::RightToLeft);
 }
 
 }  // namespace

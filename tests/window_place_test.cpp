@@ -7,16 +7,12 @@
 #include <ostream>
 #include <string>
 
-namespace host {
-void PrintTo(const ScreenRect& r, std::ostream* out) {
-  *out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
-}
-}  // namespace host
+#include "fakes.h"
 
 namespace {
 
 using host::FrameSize;
-using host::ScreenRect;
+using ui::PixelRect;
 
 // A Windows 10 frame at 100 %: the title bar and a thin border below and on the sides.
 constexpr FrameSize kWindowsFrame{31, 8, 8, 8};
@@ -24,9 +20,9 @@ constexpr FrameSize kWindowsFrame{31, 8, 8, 8};
 TEST(FirstWindowPlace, PrefersTheUsualSizeAndShrinksToFitAt16By9) {
   struct Case {
     const char* name;
-    ScreenRect usable;
+    PixelRect usable;
     FrameSize frame;
-    ScreenRect expected;
+    PixelRect expected;
   };
   const Case cases[] = {
       {"a 1600 x 900 screen without a frame", {0, 0, 1600, 900}, {}, {160, 90, 1280, 720}},
@@ -80,15 +76,15 @@ TEST(FirstWindowPlace, FitsEveryUsableAreaAsLargeAsItCan) {
   constexpr int kMargin = 16;
   for (int width = 200; width <= 2000; width += 37) {
     for (int height = 150; height <= 1200; height += 29) {
-      const ScreenRect usable{100, 50, width, height};
-      const ScreenRect place = host::firstWindowPlace(usable, kWindowsFrame);
+      const PixelRect usable{100, 50, width, height};
+      const PixelRect place = host::firstWindowPlace(usable, kWindowsFrame);
       const std::string name = std::to_string(width) + " x " + std::to_string(height);
-      const int spaceLeft = place.x - kWindowsFrame.left - usable.x;
-      const int spaceAbove = place.y - kWindowsFrame.top - usable.y;
+      const int spaceLeft = place.left - kWindowsFrame.left - usable.left;
+      const int spaceAbove = place.top - kWindowsFrame.top - usable.top;
       const int spaceRight =
-          usable.x + usable.width - (place.x + place.width + kWindowsFrame.right);
+          usable.left + usable.width - (place.left + place.width + kWindowsFrame.right);
       const int spaceBelow =
-          usable.y + usable.height - (place.y + place.height + kWindowsFrame.bottom);
+          usable.top + usable.height - (place.top + place.height + kWindowsFrame.bottom);
       EXPECT_GE(std::min({spaceLeft, spaceAbove, spaceRight, spaceBelow}), kMargin) << name;
       EXPECT_LE(std::abs(spaceLeft - spaceRight), 1) << name;
       EXPECT_LE(std::abs(spaceAbove - spaceBelow), 1) << name;

@@ -4,9 +4,23 @@
 
 namespace host {
 
-// Opens the window for `shell` and runs it until the window is closed. Returns the process
-// exit status: 0 after a normal close, 1 (after a one-line message on stderr) when the display
-// cannot be used.
-int runApplication(ui::Shell shell);
+// The binding between the UI layer and the platform (SDL: the display, its events, the frame
+// clock, the picture decoder). It comes up first, before the application's root is built; then
+// it runs the root's shell in its window until the window is closed.
+class Binding {
+ public:
+  Binding();
+  ~Binding();
+  Binding(const Binding&) = delete;
+  Binding& operator=(const Binding&) = delete;
+
+  // Opens the window for `shell` and runs it until the window is closed. Returns the process
+  // exit status: 0 after a normal close, 1 (after a one-line message on stderr) when the
+  // display cannot be used.
+  int run(ui::Shell shell);
+
+ private:
+  bool ok_ = false;
+};
 
 }  // namespace host

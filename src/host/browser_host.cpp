@@ -87,11 +87,18 @@ int fail(const char* what) {
 
 }  // namespace
 
-int runApplication(ui::Shell shell) {
+Binding::Binding() {
   // Mouse clicks must not come back a second time as synthesized touches.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("cannot start");
-  IMG_Init(IMG_INIT_PNG);
+  ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (ok_) IMG_Init(IMG_INIT_PNG);
+}
+
+// Not reached while the page lives: run() hands the page to the browser for good.
+Binding::~Binding() = default;
+
+int Binding::run(ui::Shell shell) {
+  if (!ok_) return fail("cannot start");
   Page page;
   // The canvas is sized by the page's style sheet (the whole viewport); SDL takes that size,
   // and with high DPI allowed keeps the canvas's pixels at the device's ratio to it.

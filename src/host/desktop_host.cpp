@@ -148,28 +148,6 @@ class DesktopLoop {
   FramePacer pacer_;
 };
 
-// Brings SDL and its PNG decoder up, and down again when the run ends.
-class SdlSession {
- public:
-  SdlSession() {
-    SDL_SetMainReady();
-    setHints();
-    ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (ok_) IMG_Init(IMG_INIT_PNG);
-  }
-  ~SdlSession() {
-    if (!ok_) return;
-    IMG_Quit();
-    SDL_Quit();
-  }
-  SdlSession(const SdlSession&) = delete;
-  SdlSession& operator=(const SdlSession&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = false;
-};
-
 int fail(const char* what) {
   std::cerr << "pulley: " << what << ": " << SDL_GetError() << '\n';
   return 1;
@@ -177,9 +155,21 @@ int fail(const char* what) {
 
 }  // namespace
 
-int runApplication(ui::Shell shell) {
-  SdlSession sdl;
-  if (!sdl.ok()) return fail("cannot open the display");
+Binding::Binding() {
+  SDL_SetMainReady();
+  setHints();
+  ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+  if (ok_) IMG_Init(IMG_INIT_PNG);
+}
+
+Binding::~Binding() {
+  if (!ok_) return;
+  IMG_Quit();
+  SDL_Quit();
+}
+
+int Binding::run(ui::Shell shell) {
+  if (!ok_) return fail("cannot open the display");
   drawWithoutGpu();
   const WindowPtr window = createFirstWindow(
       shell.title.c_str(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -12,7 +12,7 @@ constexpr int kSmallestHeight = kPreferredWindowHeight / 16;
 
 }  // namespace
 
-ScreenRect firstWindowPlace(const ScreenRect& usable, const FrameSize& frame) {
+ui::PixelRect firstWindowPlace(const ui::PixelRect& usable, const FrameSize& frame) {
   const int top = std::max(frame.top, 0);
   const int left = std::max(frame.left, 0);
   const int bottom = std::max(frame.bottom, 0);
@@ -34,8 +34,8 @@ ScreenRect firstWindowPlace(const ScreenRect& usable, const FrameSize& frame) {
     width = std::max(width, kSmallestWidth);
     height = std::max(height, kSmallestHeight);
   }
-  return {usable.x + (usable.width - (left + width + right)) / 2 + left,
-          usable.y + (usable.height - (top + height + bottom)) / 2 + top, width, height};
+  return {usable.left + (usable.width - (left + width + right)) / 2 + left,
+          usable.top + (usable.height - (top + height + bottom)) / 2 + top, width, height};
 }
 
 }  // namespace host

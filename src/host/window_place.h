@@ -1,15 +1,10 @@
 #pragma once
 
+#include "ui/pixels.h"
+
 namespace host {
 
-// A rectangle on the desktop in logical pixels.
-struct ScreenRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
+// Places on the desktop are whole logical pixels: ui::PixelRect at a ratio of one.
 
 // How far a window's frame (title bar and borders) reaches out from its drawing area on each
 // side, in logical pixels; all zero where the platform does not tell.
@@ -28,6 +23,6 @@ inline constexpr int kPreferredWindowHeight = 720;
 // docks left out): kPreferredWindowWidth x kPreferredWindowHeight where that fits with `frame`
 // and a small margin all round, else the largest 16:9 size that does (never smaller than a
 // sixteenth of the preferred size on a side); the window with its frame centred on `usable`.
-ScreenRect firstWindowPlace(const ScreenRect& usable, const FrameSize& frame);
+ui::PixelRect firstWindowPlace(const ui::PixelRect& usable, const FrameSize& frame);
 
 }  // namespace host

@@ -49,6 +49,14 @@ WindowSession::WindowSession(SDL_Window& window, WindowPixels& pixels, raster::C
       pixels_(pixels),
       pictures_(assetRoot(), order, reports),
       tree_(std::move(shell), pictures_, reports) {
+  std::vector<ui::Locale> preferred;
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    for (const SDL_Locale* locale = locales; locale->language; ++locale) {
+      preferred.push_back({locale->language, locale->country ? locale->country : ""});
+    }
+    SDL_free(locales);
+  }
+  tree_.setPreferredLocales(std::move(preferred));
   readMetrics();
 }
 

@@ -1,8 +1,6 @@
 #include "ui/shell.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 namespace ui {
 
@@ -26,14 +24,6 @@ Locale resolveLocale(const Shell& shell, const std::vector<Locale>& preferred) {
     if (sameLanguage != supported.end()) return *sameLanguage;
   }
   return supported.front();
-}
-
-TextDirection textDirection(const Locale& locale) {
-  static constexpr std::array<std::string_view, 8> kRightToLeft = {"ar", "dv", "fa", "he",
-                                                                   "ps", "sd", "ug", "ur"};
-  const bool rightToLeft =
-      std::find(kRightToLeft.begin(), kRightToLeft.end(), locale.language) != kRightToLeft.end();
-  return rightToLeft ? TextDirection::RightToLeft : TextDirection::LeftToRight;
 }
 
 }  // namespace ui

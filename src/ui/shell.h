@@ -27,8 +27,6 @@ struct Locale {
   friend bool operator==(const Locale&, const Locale&) = default;
 };
 
-enum class TextDirection { LeftToRight, RightToLeft };
-
 struct Shell {
   std::string title;  // what a host may show in its task switcher
   Theme theme;
@@ -45,7 +43,5 @@ const Theme& resolveTheme(const Shell& shell, Appearance hostAppearance);
 // The first supported locale that matches a preferred one exactly, else the first that
 // matches its language, else the first supported one.
 Locale resolveLocale(const Shell& shell, const std::vector<Locale>& preferred);
-
-TextDirection textDirection(const Locale& locale);
 
 }  // namespace ui

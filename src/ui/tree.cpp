@@ -76,10 +76,8 @@ void Tree::setMetrics(const Metrics& metrics) {
   if (page_ && page_->watchesMetrics_) page_->rebuildWanted_ = true;
 }
 
-void Tree::setAppearance(Appearance appearance) {
-  if (appearance == appearance_) return;
-  appearance_ = appearance;
-  repaintWanted_ = true;
+void Tree::setPreferredLocales(std::vector<Locale> preferred) {
+  preferredLocales_ = std::move(preferred);
 }
 
 std::optional<Seconds> Tree::nextFrameAt() const {

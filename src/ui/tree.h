@@ -43,11 +43,15 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
 
   const Shell& shell() const { return shell_; }
-  const Theme& theme() const { return resolveTheme(shell_, appearance_); }
+  // SDL 2 cannot tell whether the system is set to a light or a dark appearance, so the host
+  // reports none and the theme is resolved for a light one.
+  const Theme& theme() const { return resolveTheme(shell_, Appearance::Light); }
+  // The shell's locale for the languages the host's user prefers, best first.
+  void setPreferredLocales(std::vector<Locale> preferred);
+  Locale locale() const { return resolveLocale(shell_, preferredLocales_); }
 
   void setMetrics(const Metrics& metrics);
   const Metrics& metrics() const { return metrics_; }
-  void setAppearance(Appearance appearance);
 
   // True while a rebuild or repaint is pending or a motion was still under way at the last
   // frame; when false, the host may sleep until the next event.
@@ -118,7 +122,7 @@ class Tree {
   Shell shell_;
   ImageCache images_;
   Metrics metrics_;
-  Appearance appearance_ = Appearance::Light;
+  std::vector<Locale> preferredLocales_;
   std::unique_ptr<Component> page_;
   std::optional<Size> body_;
   std::unique_ptr<Element> root_;

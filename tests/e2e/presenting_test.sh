@@ -6,43 +6,29 @@
 # and Space sends the truck right as a click on it does.
 #
 # Usage: presenting_test.sh PATH/TO/pulley PATH/TO/cursor_probe
-# E2E_KEEP=1 keeps the screenshots and logs of a passing run.
+# KEEP_WORK=1 keeps the screenshots and logs of a passing run.
 set -euo pipefail
 
-fail() {
-    echo "e2e_presenting: FAIL: $*" >&2
-    exit 1
-}
-step() { echo "e2e_presenting: $* (${SECONDS} s)"; }
+check=e2e_presenting
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 2 ]] || fail "usage: $0 PATH/TO/pulley PATH/TO/cursor_probe"
 app="$(realpath "$1")" cursor_probe="$(realpath "$2")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 [[ -x $app ]] || fail "no executable at $app"
-for tool in Xvfb evilwm xprop xdotool import convert; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"
-done
+need Xvfb evilwm xprop xdotool import convert
 
-work="$(mktemp -d)"
 xvfb_pid="" wm_pid="" app_pid=""
 cleanup() {
     local status=$?
     set +e  # every step of the cleanup runs, whatever the one before it returned
-    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
-        [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    if ((status != 0 || ${E2E_KEEP:-0})); then
-        [[ -s $work/app.log ]] && { echo "--- program output:"; cat "$work/app.log"; } >&2
-        echo "e2e_presenting: screenshots and logs kept in $work" >&2
-    else
-        rm -rf "$work"
-    fi
+    stop "$app_pid" "$wm_pid" "$xvfb_pid"
+    finish "$status" "$work/app.log"
     return "$status"
 }
 trap cleanup EXIT
-trap 'exit 143' TERM INT HUP
 
-source "$here/../package/scene.sh"
+source "$here/../lib/scene.sh"
 scene_start_display
 # SDL asks the window manager for full screen (_NET_WM_STATE), so this test needs one; evilwm
 # is small and does no more than that asks. Its window titles need a core font: "fixed" is

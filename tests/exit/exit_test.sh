@@ -8,28 +8,23 @@
 # waits for the window poll against their own deadlines.
 set -euo pipefail
 
-fail() {
-    echo "exit_test: FAIL: $*" >&2
-    exit 1
-}
+check=exit_test
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 2 ]] || fail "usage: $0 PATH/TO/pulley PATH/TO/close_window"
 app="$(realpath "$1")"
 close_window="$(realpath "$2")"
 quit_within=${QUIT_WITHIN:-5}
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need Xvfb xdotool
 
-work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
 cleanup() {
     local status=$?
+    set +e  # every step of the cleanup runs, whatever the one before it returned
     [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    ((status != 0)) && [[ -s $work/app.log ]] && { echo "--- program output:"; cat "$work/app.log"; } >&2
-    rm -rf "$work"
+    stop "$xvfb_pid"
+    finish "$status" "$work/app.log"
     return "$status"
 }
 trap cleanup EXIT

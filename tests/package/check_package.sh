@@ -5,37 +5,25 @@
 # installed program, started from elsewhere, finds its pictures and draws the page.
 #
 # Usage: check_package.sh PATH/TO/pulley_VERSION_ARCH.deb PATH/TO/pulley-VERSION-Linux.tar.gz
-# CHECK_PACKAGE_KEEP=1 keeps the scratch root, screenshots and logs of a passing run.
+# KEEP_WORK=1 keeps the scratch root, screenshots and logs of a passing run.
 set -euo pipefail
 
-fail() {
-    echo "check_package: FAIL: $*" >&2
-    exit 1
-}
-step() { echo "check_package: $*"; }
+check=check_package
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 2 ]] || fail "usage: $0 PATH/TO/pulley.deb PATH/TO/pulley.tar.gz"
 deb="$(realpath "$1")" tgz="$(realpath "$2")"
 [[ -f $deb ]] || fail "no DEB at $deb"
 [[ -f $tgz ]] || fail "no TGZ at $tgz"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-for tool in dpkg-deb apt-get desktop-file-validate Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"
-done
+need dpkg-deb apt-get desktop-file-validate Xvfb xdotool import convert
 
-work="$(mktemp -d)"
 xvfb_pid="" app_pid=""
 cleanup() {
     local status=$?
     set +e  # every step of the cleanup runs, whatever the one before it returned
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    if ((status != 0 || ${CHECK_PACKAGE_KEEP:-0})); then
-        [[ -s $work/app.log ]] && { echo "--- program output:"; cat "$work/app.log"; } >&2
-        echo "check_package: scratch root, screenshots and logs kept in $work" >&2
-    else
-        rm -rf "$work"
-    fi
+    stop "$app_pid" "$xvfb_pid"
+    finish "$status" "$work/app.log"
     return "$status"
 }
 trap cleanup EXIT
@@ -84,7 +72,7 @@ exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
 step "both packages hold the expected files; the .desktop file is valid and its icon installed"
 
 # --- the installed program, started from elsewhere: it must find share/pulley/assets
-source "$here/scene.sh"
+source "$here/../lib/scene.sh"
 scene_start_display
 export SDL_VIDEODRIVER=x11
 mkdir "$work/elsewhere"

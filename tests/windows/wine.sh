@@ -1,4 +1,4 @@
-# Sourced by wine_test.sh after tests/package/scene.sh: one Wine prefix in the private X
+# Sourced by wine_test.sh after tests/lib/scene.sh: one Wine prefix in the private X
 # server, and pulley started, looked at and closed in it. The caller defines fail and step,
 # sets work, and builds tests/windows/window_probe.cpp into work/window_probe.exe.
 

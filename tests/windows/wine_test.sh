@@ -19,14 +19,11 @@
 #
 # Usage: wine_test.sh ZIP MSI NEWER_MSI
 #   NEWER_MSI is the same package at a higher version, for the major upgrade.
-# WINE_TEST_KEEP=1 keeps the screenshots and logs of a passing run.
+# KEEP_WORK=1 keeps the screenshots and logs of a passing run.
 set -euo pipefail
 
-fail() {
-    echo "wine_test: FAIL: $*" >&2
-    exit 1
-}
-step() { echo "wine_test: $* (${SECONDS} s)"; }
+check=wine_test
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 3 ]] || fail "usage: $0 ZIP MSI NEWER_MSI"
 zip="$(realpath "$1")" msi="$(realpath "$2")" newer_msi="$(realpath "$3")"
@@ -38,27 +35,19 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 objdump=x86_64-w64-mingw32-objdump
 windres=x86_64-w64-mingw32-windres
 cxx=x86_64-w64-mingw32-g++-posix
-for tool in Xvfb xdotool import convert cmake msiinfo unshare "$objdump" "$windres" "$cxx"; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps-windows installs it)"
-done
+need Xvfb xdotool import convert cmake msiinfo unshare "$objdump" "$windres" "$cxx"
 
-work="$(mktemp -d)"
 xvfb_pid=""
-source "$here/../package/scene.sh"
+source "$here/../lib/scene.sh"
 source "$here/wine.sh"
 cleanup() {
     local status=$?
     set +e  # every step of the cleanup runs, whatever the one before it returned
     [[ -d $WINEPREFIX ]] && wine_end_all
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop "$xvfb_pid"
     ((EUID == 0)) || chmod -R u+w "$work"  # the read-only folder
     rm -rf "$WINEPREFIX"
-    if ((status != 0 || ${WINE_TEST_KEEP:-0})); then
-        [[ -s $app_log ]] && { echo "--- program and Wine output:"; tail -n 40 "$app_log"; } >&2
-        echo "wine_test: screenshots and logs kept in $work" >&2
-    else
-        rm -rf "$work"
-    fi
+    finish "$status" "$app_log"
     return "$status"
 }
 trap cleanup EXIT

@@ -1,13 +1,12 @@
-# Helpers for the smoke tests of the packaged program (tests/package, tests/windows): a
-# private Xvfb, the program's window, screenshots, and the home page as tests/lib/scene.txt
-# describes it. Source it after defining fail(); it sets `work` to a scratch folder that the
-# caller's cleanup removes.
+# Helpers for the checks that look at the real program on a screen (tests/e2e, tests/package,
+# tests/windows): a private Xvfb, the program's window, screenshots, and the home page as
+# scene.txt describes it. Source it after checks.sh.
 #
 # Every wait polls the screen against a deadline: under Wine the first frame can come
 # seconds after the window, and a slow machine must only make a test slower, never wrong.
 
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/scene_file.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/scene_file.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 background=$scene_background
 
 # scene_start_display: a private X server for the scene.

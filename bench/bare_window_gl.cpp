@@ -41,14 +41,10 @@ int run(bench::PageColour page) {
   std::fflush(stdout);
   SDL_ShowWindow(window.get());
   present(*renderer, page);
-  SDL_Event event;
-  while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
-    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      present(*renderer, page);
-    }
-  }
-  return 0;
+  return bench::presentWhenAsked([&] {
+    present(*renderer, page);
+    return true;
+  });
 }
 
 }  // namespace

@@ -37,14 +37,8 @@ int run(bench::PageColour page) {
   SDL_ShowWindow(window.get());
   // Only now: what is sent to a window that is not mapped yet reaches no screen.
   if (SDL_UpdateWindowSurface(window.get()) != 0) return 1;
-  SDL_Event event;
-  while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
-    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      if (!fillPage(*window, page) || SDL_UpdateWindowSurface(window.get()) != 0) return 1;
-    }
-  }
-  return 0;
+  return bench::presentWhenAsked(
+      [&] { return fillPage(*window, page) && SDL_UpdateWindowSurface(window.get()) == 0; });
 }
 
 }  // namespace

@@ -28,4 +28,18 @@ std::optional<PageColour> pageColourFromArguments(int argc, char** argv);
 // after a message on stderr, when the display cannot be used.
 host::WindowPtr openReferenceWindow(const char* title);
 
+// Sleeps in the event queue until the window is closed, calling `present` whenever the window
+// was uncovered or resized. Returns 0, or 1 as soon as `present` fails.
+template <class Present>
+int presentWhenAsked(Present present) {
+  SDL_Event event;
+  while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      if (!present()) return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace bench

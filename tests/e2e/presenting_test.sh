@@ -19,14 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 need Xvfb evilwm xprop xdotool import convert
 
 xvfb_pid="" wm_pid="" app_pid=""
-cleanup() {
-    local status=$?
-    set +e  # every step of the cleanup runs, whatever the one before it returned
-    stop "$app_pid" "$wm_pid" "$xvfb_pid"
-    finish "$status" "$work/app.log"
-    return "$status"
-}
-trap cleanup EXIT
+trap stop_and_finish EXIT
 
 source "$here/../lib/scene.sh"
 scene_start_display

@@ -49,6 +49,16 @@ finish() {
     fi
 }
 
+# The usual EXIT trap: stops the program, a window manager and the X server (whichever of
+# app_pid, wm_pid and xvfb_pid are set) and finishes with the program's output in app.log.
+stop_and_finish() {
+    local status=$?
+    set +e  # every step of the cleanup runs, whatever the one before it returned
+    stop "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}"
+    finish "$status" "$work/app.log"
+    return "$status"
+}
+
 work="$(mktemp -d)"
 # Interrupted, a check still cleans up: its EXIT trap runs only on exit.
 trap 'exit 143' TERM INT HUP

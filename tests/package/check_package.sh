@@ -19,14 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 need dpkg-deb apt-get desktop-file-validate Xvfb xdotool import convert
 
 xvfb_pid="" app_pid=""
-cleanup() {
-    local status=$?
-    set +e  # every step of the cleanup runs, whatever the one before it returned
-    stop "$app_pid" "$xvfb_pid"
-    finish "$status" "$work/app.log"
-    return "$status"
-}
-trap cleanup EXIT
+trap stop_and_finish EXIT
 
 # --- what the DEB asks of the system
 [[ $(dpkg-deb -f "$deb" Package) == pulley ]] || fail "the DEB's package is not named pulley"

@@ -112,9 +112,13 @@ void WindowSession::windowChanged(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;
       break;
+    case SDL_WINDOWEVENT_SHOWN:
+      // What it shows goes up with the window, and again when the window is exposed.
+      minimized_ = false;
+      readMetrics();
+      break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN:
       minimized_ = false;
       [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:

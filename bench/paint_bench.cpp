@@ -13,7 +13,6 @@
 #include "host/picture_file.h"
 #include "host/picture_store.h"
 #include "host/picture_variants.h"
-#include "host/surface_bitmap.h"
 #include "my_app.h"
 #include "raster/pixel_canvas.h"
 #include "raster/resample.h"
@@ -29,10 +28,10 @@ std::string sourcePath(const std::string& asset) {
   return std::string(PULLEY_SOURCE_DIR) + "/" + asset;
 }
 
-raster::Bitmap decode(const std::string& asset, benchmark::State& state) {
-  raster::Bitmap bitmap = host::toBitmap(host::readPictureFile(sourcePath(asset)).surface, kOrder);
-  if (bitmap.empty()) state.SkipWithError(("cannot decode " + asset).c_str());
-  return bitmap;
+raster::Sprite decode(const std::string& asset, benchmark::State& state) {
+  raster::Sprite sprite = host::readPictureFile(sourcePath(asset), kOrder).sprite;
+  if (sprite.empty()) state.SkipWithError(("cannot decode " + asset).c_str());
+  return sprite;
 }
 
 // A window's pixels in memory, kept when the window shrinks and grows again, so that no
@@ -120,7 +119,7 @@ BENCHMARK(BM_DecodeDesk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // The desk scaled once for a 2400 x 1350 window (drawn 1680 x 945) from its 2x picture, as
 // after a resize.
 void BM_ResampleDeskFrom2x(benchmark::State& state) {
-  const raster::Sprite desk(decode(host::variantPath(kDesk, 2), state));
+  const raster::Sprite desk = decode(host::variantPath(kDesk, 2), state);
   for (auto _ : state) benchmark::DoNotOptimize(raster::resample(desk, {1680, 945}));
 }
 BENCHMARK(BM_ResampleDeskFrom2x)->Unit(benchmark::kMillisecond);

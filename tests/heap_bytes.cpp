@@ -19,6 +19,11 @@ std::atomic<std::int64_t>& liveBytes() {
   return bytes;
 }
 
+std::atomic<std::size_t>& largestRequest() {
+  static std::atomic<std::size_t> bytes{0};
+  return bytes;
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -26,6 +31,9 @@ void* operator new(std::size_t size) {
   if (!block) throw std::bad_alloc();
   std::memcpy(block, &size, sizeof size);
   liveBytes() += static_cast<std::int64_t>(size);
+  std::size_t largest = largestRequest();
+  while (size > largest && !largestRequest().compare_exchange_weak(largest, size)) {
+  }
   return block + kSizeField;
 }
 
@@ -46,6 +54,14 @@ namespace testing_support {
 
 std::int64_t liveHeapBytes() {
   return liveBytes();
+}
+
+std::size_t largestHeapRequest() {
+  return largestRequest();
+}
+
+void forgetLargestHeapRequest() {
+  largestRequest() = 0;
 }
 
 }  // namespace testing_support

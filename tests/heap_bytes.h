@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace testing_support {
@@ -8,5 +9,9 @@ namespace testing_support {
 // or stormy run ends holding what it held before. Linking heap_bytes.cpp into a test program
 // replaces its operator new and delete to keep this count.
 std::int64_t liveHeapBytes();
+
+// The largest single request to operator new since the last call of forgetLargestHeapRequest.
+std::size_t largestHeapRequest();
+void forgetLargestHeapRequest();
 
 }  // namespace testing_support

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/surface_bitmap.h"
+#include "heap_bytes.h"
+#include "host/png_decoder.h"
 #include "picture_fixtures.h"
 #include "raster/bitmap.h"
 
@@ -19,25 +20,30 @@ using testing_support::Bytes;
 using testing_support::PngImage;
 using testing_support::TempFolder;
 
-// Every SDL allocation goes through this while it lives, which remembers the largest request.
-// The decoder allocates a picture's pixels (and its row table) with SDL's allocator, so a
-// decode that was started shows up here as a request of the picture's whole size.
-class LargestSdlAllocation {
+constexpr raster::ChannelOrder kArgb = raster::ChannelOrder::Argb;
+
+// While it lives, remembers the largest memory request, of SDL's allocator (SDL_image's
+// pictures) and of operator new (the pixels the program keeps): a decode that was started
+// shows up as a request of about the picture's whole size.
+class LargestAllocation {
  public:
-  LargestSdlAllocation() {
+  LargestAllocation() {
     Functions& f = functions();
     SDL_GetMemoryFunctions(&f.malloc, &f.calloc, &f.realloc, &f.free);
     f.largest = 0;
     SDL_SetMemoryFunctions(recordMalloc, recordCalloc, recordRealloc, f.free);
+    testing_support::forgetLargestHeapRequest();
   }
-  ~LargestSdlAllocation() {
+  ~LargestAllocation() {
     const Functions& f = functions();
     SDL_SetMemoryFunctions(f.malloc, f.calloc, f.realloc, f.free);
   }
-  LargestSdlAllocation(const LargestSdlAllocation&) = delete;
-  LargestSdlAllocation& operator=(const LargestSdlAllocation&) = delete;
+  LargestAllocation(const LargestAllocation&) = delete;
+  LargestAllocation& operator=(const LargestAllocation&) = delete;
 
-  std::size_t bytes() const { return functions().largest; }
+  std::size_t bytes() const {
+    return std::max(functions().largest, testing_support::largestHeapRequest());
+  }
 
  private:
   // SDL's hooks take no context, so the originals live in one place for the process.
@@ -78,8 +84,8 @@ TEST(PictureFile, RefusesEachKindOfBadFileWithAOneLineReason) {
     if (bad.readAsOrdinaryUser && !reader.emplace().ok()) {
       GTEST_SKIP() << bad.name << ": root may not read as an ordinary user here";
     }
-    const host::DecodedPicture picture = host::readPictureFile(path.string());
-    EXPECT_FALSE(picture.surface) << bad.name;
+    const host::DecodedPicture picture = host::readPictureFile(path.string(), kArgb);
+    EXPECT_TRUE(picture.sprite.empty()) << bad.name;
     EXPECT_NE(picture.error.find(bad.reason), std::string::npos)
         << bad.name << ": \"" << picture.error << "\" should say " << bad.reason;
     EXPECT_EQ(picture.error.find('\n'), std::string::npos) << bad.name << ": one line";
@@ -103,23 +109,25 @@ TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
       {0x80000000u, 1, "impossible size"},
   };
   for (const Case& c : cases) {
-    const LargestSdlAllocation largest;
+    const LargestAllocation largest;
     const host::DecodedPicture picture =
-        host::decodePicture(testing_support::declaringPng(c.width, c.height));
+        host::decodePicture(testing_support::declaringPng(c.width, c.height), kArgb);
     const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
-    EXPECT_FALSE(picture.surface) << size;
+    EXPECT_TRUE(picture.sprite.empty()) << size;
     EXPECT_NE(picture.error.find(c.reason), std::string::npos)
         << size << ": \"" << picture.error << "\" should say " << c.reason;
     EXPECT_LT(largest.bytes(), std::size_t{64} << 10) << size << ": nothing large allocated";
   }
 
   // Exactly at the limit the size passes: this header is refused later, for holding no pixels.
-  const host::DecodedPicture atTheLimit = host::decodePicture(testing_support::headerOnlyPng(
-      4096, static_cast<std::uint32_t>(host::kMaxPictureBytes / 4 / 4096)));
+  const host::DecodedPicture atTheLimit =
+      host::decodePicture(testing_support::headerOnlyPng(
+                              4096, static_cast<std::uint32_t>(host::kMaxPictureBytes / 4 / 4096)),
+                          kArgb);
   EXPECT_NE(atTheLimit.error.find("no image data"), std::string::npos) << atTheLimit.error;
 
-  const LargestSdlAllocation largest;
-  EXPECT_TRUE(host::decodePicture(testing_support::smallPng(64, 64)).surface);
+  const LargestAllocation largest;
+  EXPECT_FALSE(host::decodePicture(testing_support::smallPng(64, 64), kArgb).sprite.empty());
   EXPECT_GE(largest.bytes(), std::size_t{64} * 64 * 4) << "a real decode is seen";
 }
 
@@ -210,44 +218,37 @@ TEST(PictureFile, DecodesUnusualButValidPictures) {
       {"interlaced 4-bit palette", withPalette(patterned(10, 10, 4, kPalette, true), 6, {})},
       {"1 x 1", patterned(1, 1, 8, kRgba)},
   };
+  // Both decoders, in both orders of the colour bytes the painter takes (a desktop window's,
+  // a browser canvas's), premultiplied.
+  struct Decoder {
+    const char* name;
+    raster::Sprite (*decode)(std::span<const unsigned char>, raster::ChannelOrder, std::string&);
+  };
+  const Decoder decoders[] = {{"libpng", host::decodePngWithLibpng},
+                              {"SDL_image", host::decodePngWithSdlImage}};
   for (const Case& c : cases) {
-    testing::internal::CaptureStderr();
-    host::DecodedPicture picture = host::decodePicture(testing_support::writePng(c.image));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name << ": a quiet decode";
-    ASSERT_TRUE(picture.surface) << c.name << ": " << picture.error;
-    ASSERT_EQ(picture.surface->w, static_cast<int>(c.image.width)) << c.name;
-    ASSERT_EQ(picture.surface->h, static_cast<int>(c.image.height)) << c.name;
-    const host::SurfacePtr argb(
-        SDL_ConvertSurfaceFormat(picture.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    ASSERT_TRUE(argb) << SDL_GetError();
-    int wrong = 0;
-    for (std::uint32_t y = 0; y < c.image.height; ++y) {
-      for (std::uint32_t x = 0; x < c.image.width; ++x) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel,
-                    static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch + x * 4, 4);
-        const std::uint32_t expected = expectedArgb(c.image, x, y);
-        if (pixel != expected && ++wrong <= 3) {
-          ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << std::hex << pixel
-                        << " instead of " << expected;
-        }
-      }
-    }
-    // The pixels as the painter takes them: premultiplied, in a browser canvas's order too.
-    for (const auto order : {raster::ChannelOrder::Argb, raster::ChannelOrder::Abgr}) {
-      const raster::Bitmap bitmap = host::toBitmap(
-          host::SurfacePtr(SDL_ConvertSurface(picture.surface.get(), picture.surface->format, 0)),
-          order);
-      ASSERT_EQ(bitmap.size(),
-                (ui::PixelSize{static_cast<int>(c.image.width), static_cast<int>(c.image.height)}))
-          << c.name;
-      for (std::uint32_t y = 0; y < c.image.height; ++y) {
-        for (std::uint32_t x = 0; x < c.image.width; ++x) {
-          const std::uint32_t expected = raster::toPixel(expectedArgb(c.image, x, y), order);
-          const std::uint32_t pixel = bitmap.row(static_cast<int>(y))[x];
-          if (pixel != expected && ++wrong <= 3) {
-            ADD_FAILURE() << c.name << " as a bitmap at " << x << "," << y << ": " << std::hex
-                          << pixel << " instead of " << expected;
+    const testing_support::Bytes png = testing_support::writePng(c.image);
+    for (const Decoder& decoder : decoders) {
+      for (const auto order : {raster::ChannelOrder::Argb, raster::ChannelOrder::Abgr}) {
+        const std::string what =
+            std::string(c.name) + ", " + decoder.name + (order == kArgb ? ", ARGB" : ", ABGR");
+        testing::internal::CaptureStderr();
+        std::string error;
+        const raster::Sprite sprite = decoder.decode(png, order, error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << what << ": a quiet decode";
+        ASSERT_FALSE(sprite.empty()) << what << ": " << error;
+        ASSERT_EQ(sprite.size(), (ui::PixelSize{static_cast<int>(c.image.width),
+                                                static_cast<int>(c.image.height)}))
+            << what;
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < c.image.height; ++y) {
+          for (std::uint32_t x = 0; x < c.image.width; ++x) {
+            const std::uint32_t expected = raster::toPixel(expectedArgb(c.image, x, y), order);
+            const std::uint32_t pixel = sprite.pixelAt(static_cast<int>(x), static_cast<int>(y));
+            if (pixel != expected && ++wrong <= 3) {
+              ADD_FAILURE() << what << " at " << x << "," << y << ": " << std::hex << pixel
+                            << " instead of " << expected;
+            }
           }
         }
       }
@@ -272,11 +273,10 @@ TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     const host::DecodedPicture picture =
-        host::readPictureFile(std::string(PULLEY_SOURCE_ASSETS) + "/" + c.file);
+        host::readPictureFile(std::string(PULLEY_SOURCE_ASSETS) + "/" + c.file, kArgb);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.file << ": a quiet decode";
-    ASSERT_TRUE(picture.surface) << c.file << ": " << picture.error;
-    EXPECT_EQ(picture.surface->w, c.width) << c.file;
-    EXPECT_EQ(picture.surface->h, c.height) << c.file;
+    ASSERT_FALSE(picture.sprite.empty()) << c.file << ": " << picture.error;
+    EXPECT_EQ(picture.sprite.size(), (ui::PixelSize{c.width, c.height})) << c.file;
   }
 }
 
@@ -303,11 +303,11 @@ TEST(PictureFile, ReadsAnyFolderNameAndNamesTheWholeFolderItLookedIn) {
     const std::u8string utf8 = folder.u8string();
     const std::string base(utf8.begin(), utf8.end());
 
-    const host::DecodedPicture found = host::readPictureFile(base + "/massa.png");
-    EXPECT_TRUE(found.surface) << c.name << ": " << found.error;
+    const host::DecodedPicture found = host::readPictureFile(base + "/massa.png", kArgb);
+    EXPECT_FALSE(found.sprite.empty()) << c.name << ": " << found.error;
 
-    const host::DecodedPicture missing = host::readPictureFile(base + "/desk.png");
-    EXPECT_FALSE(missing.surface) << c.name;
+    const host::DecodedPicture missing = host::readPictureFile(base + "/desk.png", kArgb);
+    EXPECT_TRUE(missing.sprite.empty()) << c.name;
     EXPECT_EQ(missing.error, "no such file (looked in " + base + ")") << c.name;
   }
 }
@@ -317,7 +317,7 @@ TEST(PictureFile, NamesTheWholeFolderOfARelativePath) {
   TempFolder temp;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(temp.path());
-  const host::DecodedPicture missing = host::readPictureFile("assets/desk.png");
+  const host::DecodedPicture missing = host::readPictureFile("assets/desk.png", kArgb);
   std::filesystem::current_path(before);
   EXPECT_EQ(missing.error, "no such file (looked in " + (temp.path() / "assets").string() + ")");
 }

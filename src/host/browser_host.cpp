@@ -3,7 +3,6 @@
 // resizes wake the loop again.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -91,7 +90,6 @@ Binding::Binding() {
   // Mouse clicks must not come back a second time as synthesized touches.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (ok_) IMG_Init(IMG_INIT_PNG);
 }
 
 // Not reached while the page lives: run() hands the page to the browser for good.

@@ -3,7 +3,6 @@
 // different, and only then.
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,13 +158,10 @@ Binding::Binding() {
   SDL_SetMainReady();
   setHints();
   ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (ok_) IMG_Init(IMG_INIT_PNG);
 }
 
 Binding::~Binding() {
-  if (!ok_) return;
-  IMG_Quit();
-  SDL_Quit();
+  if (ok_) SDL_Quit();
 }
 
 int Binding::run(ui::Shell shell) {

@@ -1,7 +1,6 @@
 #include "host/picture_file.h"
 
-#include <SDL_image.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "host/png_decoder.h"
 
 namespace host {
 namespace {
@@ -20,7 +21,14 @@ constexpr std::size_t kHeaderDataSize = 13;
 constexpr std::uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths and sizes are 31-bit
 
 DecodedPicture refuse(std::string why) {
-  return {nullptr, std::move(why)};
+  return {{}, std::move(why)};
+}
+
+bool startsAsPng(std::span<const unsigned char> bytes) {
+  static constexpr unsigned char kSignature[kSignatureSize] = {0x89, 'P',  'N',  'G',
+                                                               '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= kSignatureSize &&
+         std::equal(kSignature, kSignature + kSignatureSize, bytes.begin());
 }
 
 // The reason the last library call gave, or `fallback` where it left none.
@@ -136,7 +144,7 @@ std::optional<std::string> refuseDamage(std::span<const unsigned char> bytes) {
 
 // Checks what is at `file` before reading it whole. On Windows the stream opens the file
 // through its UTF-16 name.
-DecodedPicture readFile(const std::filesystem::path& file) {
+DecodedPicture readFile(const std::filesystem::path& file, raster::ChannelOrder order) {
   std::error_code status;
   const std::filesystem::file_status type = std::filesystem::status(file, status);
   if (type.type() == std::filesystem::file_type::not_found) return refuse("no such file");
@@ -157,29 +165,28 @@ DecodedPicture readFile(const std::filesystem::path& file) {
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) return refuse("cannot read: " + errnoText("a read error"));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return decodePicture(bytes);
+  return decodePicture(bytes, order);
 }
 
 }  // namespace
 
-DecodedPicture decodePicture(std::span<const unsigned char> bytes) {
+DecodedPicture decodePicture(std::span<const unsigned char> bytes, raster::ChannelOrder order) {
   if (bytes.empty()) return refuse("an empty file, not a PNG file");
   if (bytes.size() > kMaxPictureBytes) return refuse("the file is over the decoded-size limit");
-  RWopsPtr stream(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
-  if (!stream) return refuse(SDL_GetError());
   // Pictures are PNG only; anything else is refused rather than guessed at.
-  if (!IMG_isPNG(stream.get())) return refuse("not a PNG file");
+  if (!startsAsPng(bytes)) return refuse("not a PNG file");
   if (auto why = refuseSize(bytes)) return refuse(std::move(*why));
   if (auto why = refuseDamage(bytes)) return refuse(std::move(*why));
-  SurfacePtr surface(IMG_LoadPNG_RW(stream.get()));
-  if (!surface) return refuse(std::string("cannot decode: ") + IMG_GetError());
-  return {std::move(surface), {}};
+  std::string why;
+  raster::Sprite sprite = decodePng(bytes, order, why);
+  if (sprite.empty()) return refuse(why.empty() ? "cannot decode" : why);
+  return {std::move(sprite), {}};
 }
 
-DecodedPicture readPictureFile(const std::string& path) {
+DecodedPicture readPictureFile(const std::string& path, raster::ChannelOrder order) {
   const std::filesystem::path file = fromUtf8(path);
-  DecodedPicture picture = readFile(file);
-  if (!picture.surface) picture.error += " (looked in " + folderOf(file) + ")";
+  DecodedPicture picture = readFile(file, order);
+  if (picture.sprite.empty()) picture.error += " (looked in " + folderOf(file) + ")";
   return picture;
 }
 

@@ -5,7 +5,6 @@
 
 #include "host/picture_file.h"
 #include "host/picture_variants.h"
-#include "host/surface_bitmap.h"
 #include "raster/resample.h"
 
 namespace host {
@@ -14,14 +13,9 @@ PictureStore::PictureStore(std::string assetRoot, raster::ChannelOrder order, st
     : assetRoot_(std::move(assetRoot)), order_(order), reports_(reports) {}
 
 raster::Sprite PictureStore::decode(const std::string& asset, int scale, std::string& why) const {
-  DecodedPicture decoded = readPictureFile(assetRoot_ + variantPath(asset, scale));
-  raster::Bitmap bitmap = toBitmap(std::move(decoded.surface), order_);
-  if (bitmap.empty()) {
-    why = decoded.error.empty() ? "cannot convert its pixels" : decoded.error;
-    return {};
-  }
-  // Only the visible pixels are kept; the decoded bitmap goes.
-  return raster::Sprite(bitmap);
+  DecodedPicture decoded = readPictureFile(assetRoot_ + variantPath(asset, scale), order_);
+  if (decoded.sprite.empty()) why = decoded.error;
+  return std::move(decoded.sprite);
 }
 
 bool PictureStore::decodeFirstOf(Picture& picture, const std::vector<int>& scales,

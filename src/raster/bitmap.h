@@ -15,6 +15,16 @@ enum class ChannelOrder { Argb, Abgr };
 // A straight (not premultiplied) 0xAARRGGBB colour as a premultiplied pixel in `order`.
 std::uint32_t toPixel(std::uint32_t argb, ChannelOrder order);
 
+// A straight pixel, alpha in the top byte, with its three colour bytes scaled by its alpha
+// (whatever their order).
+inline std::uint32_t premultiply(std::uint32_t pixel) {
+  const std::uint32_t alpha = pixel >> 24;
+  if (alpha == 0xFF) return pixel;
+  if (alpha == 0) return 0;
+  const auto scaled = [&](int shift) { return ((pixel >> shift & 0xFF) * alpha + 127) / 255; };
+  return alpha << 24 | scaled(16) << 16 | scaled(8) << 8 | scaled(0);
+}
+
 // Premultiplied 32-bit pixels with alpha in the top byte and the colour bytes in the order of
 // the surface they are drawn on. Copies share their pixels.
 class Bitmap {

@@ -24,7 +24,7 @@ trap stop_and_finish EXIT
 # --- what the DEB asks of the system
 [[ $(dpkg-deb -f "$deb" Package) == pulley ]] || fail "the DEB's package is not named pulley"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for runtime in libsdl2-2.0-0 libsdl2-image-2.0-0; do
+for runtime in libsdl2-2.0-0 libpng16-16; do
     grep -qE "(^|, )$runtime( |,|$)" <<<"$depends" || fail "the DEB does not depend on $runtime: $depends"
 done
 # Every dependency must exist in the archive (or be installed) at the versions it names.

@@ -128,7 +128,10 @@ TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
 
   const LargestAllocation largest;
   EXPECT_FALSE(host::decodePicture(testing_support::smallPng(64, 64), kArgb).sprite.empty());
-  EXPECT_GE(largest.bytes(), std::size_t{64} * 64 * 4) << "a real decode is seen";
+  // The decode's store comes from operator new; under a memory checker that is not counted.
+  if (testing_support::heapIsCounted()) {
+    EXPECT_GE(largest.bytes(), std::size_t{64} * 64 * 4) << "a real decode is seen";
+  }
 }
 
 // A picture of the given shape whose samples all differ from their neighbours.

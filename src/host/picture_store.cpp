@@ -74,9 +74,16 @@ const raster::Sprite* PictureStore::spriteFor(ui::ImageId image, ui::PixelSize s
   // The memory of the last scaled copy is used again, or kept for later while the source is
   // drawn at its own size (and is no copy).
   raster::Sprite previous = std::move(picture.sprite);
+  const bool resized = !previous.empty();
   if (previous.shared()) previous = std::move(picture.spare);
   if (size == picture.source.size()) {
     picture.spare = std::move(previous);
+    // After a resize to the source's own size (a window made large), the next resize scales:
+    // memory for that is made ready now, while this one is being drawn anyway.
+    if (resized && picture.spare.empty()) {
+      picture.spare = raster::Sprite::room(picture.source.storedPixels() * 5 / 4,
+                                           picture.source.storedRuns() * 5 / 4);
+    }
     picture.sprite = picture.source;
   } else {
     picture.sprite = raster::resample(picture.source, size, std::move(previous));

@@ -70,7 +70,9 @@ void readAll(png_structp png, png_infop info, raster::ChannelOrder order, Decodi
   if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "unexpected layout");
 
   const ui::PixelSize size{static_cast<int>(width), static_cast<int>(height)};
-  decoding.sprite.emplace(size, raster::Sprite());
+  // Room for every pixel is only address space until written: no store grows in steps.
+  const std::size_t area = std::size_t{width} * height;
+  decoding.sprite.emplace(size, raster::Sprite(), area, area / 2);
   const raster::Span whole{0, size.width};
   if (passes == 1) {
     decoding.pixels.resize(width);

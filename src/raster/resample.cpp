@@ -137,10 +137,14 @@ Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
 
   // Where each source row is not fully transparent: nothing is computed elsewhere, and
   // drawings are mostly empty space.
-  std::vector<std::vector<Span>> visible(static_cast<std::size_t>(from.height));
+  std::vector<Span> visible;
+  std::vector<std::size_t> visibleStarts;  // where each source row's spans begin, and end
+  visibleStarts.reserve(static_cast<std::size_t>(from.height) + 1);
   for (int y = 0; y < from.height; ++y) {
-    source.visibleSpans(y, visible[static_cast<std::size_t>(y)]);
+    visibleStarts.push_back(visible.size());
+    source.visibleSpans(y, visible);
   }
+  visibleStarts.push_back(visible.size());
 
   // Each target row: first the source rows it takes, blended down into one row a byte at a
   // time (a loop the compiler turns into vector instructions), then that row scaled across.
@@ -150,12 +154,20 @@ Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
   std::vector<Span> spans;
   std::vector<Span> joined;
   std::vector<Span> scaledSpans;
-  Sprite::Builder target(size, std::move(previous));
+  // About as many visible pixels as the source has, times the area's scale, and a little more
+  // where the filter spreads edges.
+  const double scale = static_cast<double>(size.width) * size.height / from.width / from.height;
+  const auto expectedPixels = static_cast<std::size_t>(
+      static_cast<double>(source.storedPixels()) * scale * 1.1 + 4.0 * size.height);
+  const auto expectedRuns = static_cast<std::size_t>(static_cast<double>(source.storedRuns()) *
+                                                     size.height / from.height * 1.2);
+  Sprite::Builder target(size, std::move(previous), expectedPixels, expectedRuns);
   for (int y = 0; y < size.height; ++y) {
     spans.clear();
     for (int k = 0; k < down.count(y); ++k) {
-      const auto& rowSpans = visible[static_cast<std::size_t>(down.first(y) + k)];
-      spans.insert(spans.end(), rowSpans.begin(), rowSpans.end());
+      const auto row = static_cast<std::size_t>(down.first(y) + k);
+      spans.insert(spans.end(), visible.begin() + static_cast<std::ptrdiff_t>(visibleStarts[row]),
+                   visible.begin() + static_cast<std::ptrdiff_t>(visibleStarts[row + 1]));
     }
     std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.begin < b.begin; });
     joined.clear();

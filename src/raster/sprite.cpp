@@ -29,7 +29,9 @@ void addRuns(SpriteStore& store, const std::uint32_t* row, Span span) {
 
 }  // namespace
 
-Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled) : size_(size) {
+Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled, std::size_t expectedPixels,
+                         std::size_t expectedRuns)
+    : size_(size) {
   if (recycled.store_ && !recycled.shared()) {
     store_ = std::move(recycled.store_);
     store_->runs.clear();
@@ -39,6 +41,8 @@ Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled) : size_(size) {
     store_ = std::make_shared<SpriteStore>();
   }
   store_->rowStarts.reserve(static_cast<std::size_t>(std::max(size.height, 0)) + 1);
+  store_->pixels.reserve(expectedPixels);
+  store_->runs.reserve(expectedRuns);
 }
 
 void Sprite::Builder::addRow(const std::uint32_t* row, std::span<const Span> visible) {
@@ -55,10 +59,23 @@ Sprite Sprite::Builder::finish() && {
 }
 
 Sprite::Sprite(const Bitmap& bitmap) {
-  Builder builder(bitmap.size(), Sprite());
+  // Room for every pixel is only address space until written: no store grows in steps.
+  const std::size_t area =
+      static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
+  Builder builder(bitmap.size(), Sprite(), area, area / 2);
   const Span whole{0, bitmap.width()};
   for (int y = 0; y < bitmap.height(); ++y) builder.addRow(bitmap.row(y), std::span(&whole, 1));
   *this = std::move(builder).finish();
+}
+
+Sprite Sprite::room(std::size_t pixels, std::size_t runs) {
+  Sprite sprite;
+  sprite.store_ = std::make_shared<SpriteStore>();
+  sprite.store_->pixels.resize(pixels);
+  sprite.store_->runs.resize(runs);
+  sprite.store_->pixels.clear();
+  sprite.store_->runs.clear();
+  return sprite;
 }
 
 std::span<const Sprite::Run> Sprite::runs(int y) const {
@@ -75,10 +92,18 @@ std::uint32_t Sprite::pixelAt(int x, int y) const {
   return 0;
 }
 
+std::size_t Sprite::storedPixels() const {
+  return store_ ? store_->pixels.size() : 0;
+}
+
+std::size_t Sprite::storedRuns() const {
+  return store_ ? store_->runs.size() : 0;
+}
+
 void Sprite::visibleSpans(int y, std::vector<Span>& spans) const {
-  spans.clear();
+  const std::size_t first = spans.size();
   for (const Run& run : runs(y)) {
-    if (!spans.empty() && spans.back().end == run.start) {
+    if (spans.size() > first && spans.back().end == run.start) {
       spans.back().end = run.start + run.length;
     } else {
       spans.push_back({run.start, run.start + run.length});

@@ -43,6 +43,10 @@ class Sprite {
   Sprite() = default;
   // The visible pixels of `bitmap`.
   explicit Sprite(const Bitmap& bitmap);
+  // An empty sprite holding memory for that many pixels and runs, already written once, for a
+  // Builder to reuse: memory the system hands out fresh costs a fault at each page's first
+  // touch, which for a large picture costs more than scaling it.
+  static Sprite room(std::size_t pixels, std::size_t runs);
 
   ui::PixelSize size() const { return size_; }
   bool empty() const { return !store_ || size_.width <= 0 || size_.height <= 0; }
@@ -54,14 +58,20 @@ class Sprite {
   const std::uint32_t* pixels(const Run& run) const;
   // One pixel; 0 (transparent) where nothing is stored.
   std::uint32_t pixelAt(int x, int y) const;
-  // Where row `y` is not fully transparent: its runs, joined where they meet.
+  // Where row `y` is not fully transparent: its runs, joined where they meet, added to `spans`.
   void visibleSpans(int y, std::vector<Span>& spans) const;
+  // How many pixels and runs the sprite stores.
+  std::size_t storedPixels() const;
+  std::size_t storedRuns() const;
 
   // Makes sprites row by row from full rows of pixels, storing their visible runs; reuses the
-  // memory of a sprite no longer needed when no other shares it.
+  // memory of a sprite no longer needed when no other shares it. `expectedPixels` and
+  // `expectedRuns`, when known, size the store once instead of letting it grow step by step
+  // into fresh memory.
   class Builder {
    public:
-    Builder(ui::PixelSize size, Sprite recycled);
+    Builder(ui::PixelSize size, Sprite recycled, std::size_t expectedPixels = 0,
+            std::size_t expectedRuns = 0);
     // The next row: `row` holds the row's pixels, fully transparent outside `visible` (sorted
     // spans).
     void addRow(const std::uint32_t* row, std::span<const Span> visible);

@@ -50,9 +50,5 @@ int run(bench::PageColour page) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto page = bench::pageColourFromArguments(argc, argv);
-  if (!page) return 2;
-  const int status = run(*page);
-  SDL_Quit();
-  return status;
+  return bench::runWithPageColour(argc, argv, run);
 }

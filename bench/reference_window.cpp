@@ -6,15 +6,17 @@
 
 namespace bench {
 
-std::optional<PageColour> pageColourFromArguments(int argc, char** argv) {
+int runWithPageColour(int argc, char** argv, int (*run)(PageColour page)) {
   const char* hex = argc == 2 ? argv[1] : "";
   if (std::strlen(hex) != 6 || std::strspn(hex, "0123456789abcdefABCDEF") != 6) {
     std::fprintf(stderr, "usage: %s RRGGBB   (the page colour)\n", argc > 0 ? argv[0] : "bare");
-    return std::nullopt;
+    return 2;
   }
   const unsigned long rgb = std::strtoul(hex, nullptr, 16);
-  return PageColour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                    static_cast<Uint8>(rgb)};
+  const int status = run(PageColour{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                    static_cast<Uint8>(rgb)});
+  SDL_Quit();
+  return status;
 }
 
 host::WindowPtr openReferenceWindow(const char* title) {

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <optional>
-
 #include "host/sdl_handles.h"
 
 // What the bare windows of bench/ share: the window as pulley's host creates it (1280 x 720,
@@ -21,8 +19,9 @@ struct PageColour {
   Uint8 blue = 0;
 };
 
-// The page colour from the only argument, RRGGBB; empty after a usage line on stderr.
-std::optional<PageColour> pageColourFromArguments(int argc, char** argv);
+// A bare window's main: `run` with the page colour from the only argument (RRGGBB), then
+// SDL_Quit. Returns run's status, or 2 after a usage line on stderr.
+int runWithPageColour(int argc, char** argv, int (*run)(PageColour page));
 
 // Initialises SDL's video (call SDL_Quit at the end) and creates the window, hidden; empty,
 // after a message on stderr, when the display cannot be used.

@@ -105,6 +105,19 @@ inline Bytes declaringPng(std::uint32_t width, std::uint32_t height) {
   return png;
 }
 
+// An interlaced picture whose last pass holds a row of an unknown filter, under correct
+// checksums: its decoder fails only after it has set up for the whole picture.
+inline Bytes brokenInterlacedPng() {
+  const PngImage image{9, 10, 8, kRgba, true, std::vector<std::uint16_t>(9 * 10 * 4, 200), {}, {}};
+  Bytes lines = png_detail::scanlines(image);
+  const std::size_t lastRow = 1 + std::size_t{image.width} * 4;
+  lines[lines.size() - lastRow] = 7;  // filter types end at 4
+  Bytes png = pngHeader(image);
+  png_detail::putChunk(png, "IDAT", png_detail::storedZlib(lines));
+  png_detail::putChunk(png, "IEND", {});
+  return png;
+}
+
 // One way a picture file can be bad: how to put it at `path`, and a word the refusal names.
 struct BadPicture {
   const char* name;
@@ -135,6 +148,7 @@ inline std::vector<BadPicture> badPictures() {
        "not a PNG"},
       {"truncated PNG", bytes(truncated), "truncated"},
       {"PNG with a corrupted checksum", bytes(corrupted), "checksum"},
+      {"interlaced PNG with an unknown row filter", bytes(brokenInterlacedPng()), "filter"},
       {"PNG declaring 100000 x 100000 pixels", bytes(declaringPng(100000, 100000)), "limit"},
       // Last, so a test that must skip it has run every other case.
       {"unreadable file",

@@ -31,10 +31,11 @@ void readBytes(png_structp png, png_bytep out, png_size_t count) {
 void onWarning(png_structp, png_const_charp) {}
 
 // What a decode builds up. It lives outside the function that libpng may leave with a long
-// jump, so none of it is left half-made in that function's frame.
+// jump, which runs no destructors: that function keeps nothing of its own that owns memory.
 struct Decoding {
   Reader reader;
   std::vector<std::uint32_t> pixels;  // a row at a time, or all rows of an interlaced picture
+  std::vector<png_bytep> rows;        // where each row of an interlaced picture goes
   std::optional<raster::Sprite::Builder> sprite;
 };
 
@@ -85,11 +86,11 @@ void readAll(png_structp png, png_infop info, raster::ChannelOrder order, Decodi
   }
   // An interlaced picture comes in passes over the whole of it.
   decoding.pixels.resize(std::size_t{width} * height);
-  std::vector<png_bytep> rows(height);
+  decoding.rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = reinterpret_cast<png_bytep>(decoding.pixels.data() + std::size_t{y} * width);
+    decoding.rows[y] = reinterpret_cast<png_bytep>(decoding.pixels.data() + std::size_t{y} * width);
   }
-  png_read_image(png, rows.data());
+  png_read_image(png, decoding.rows.data());
   for (png_uint_32 y = 0; y < height; ++y) {
     std::uint32_t* row = decoding.pixels.data() + std::size_t{y} * width;
     premultiplyRow(row, width);
@@ -108,7 +109,7 @@ raster::Sprite decodePngWithLibpng(std::span<const unsigned char> png, raster::C
     error = "cannot decode: out of memory";
     return {};
   }
-  Decoding decoding{{png}, {}, {}};
+  Decoding decoding{{png}, {}, {}, {}};
   bool done = false;
   if (setjmp(png_jmpbuf(reader)) == 0) {
     readAll(reader, info, order, decoding);

@@ -1,5 +1,5 @@
 # Sourced by the tests that run a real program: a private X server on a display number it picks
-# itself, so parallel runs never clash. The caller defines fail MESSAGE.
+# itself, so parallel runs never clash. The caller defines fail MESSAGE and has xdotool.
 
 # start_private_xvfb WORK_DIR [WIDTHxHEIGHT]: starts Xvfb with a screen of that size (1600x900
 # unless given), sets xvfb_pid and exports DISPLAY once the server accepts clients.
@@ -17,6 +17,13 @@ start_private_xvfb() {
         sleep 0.05
     done
     export DISPLAY=":$display_number"
+    # Wait until a client really gets in: once, a window manager started right after that number
+    # was written could not open the display, with nothing in Xvfb's log.
+    until xdotool getdisplaygeometry >/dev/null 2>&1; do
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb exited: $(cat "$work/xvfb.log")"
+        ((SECONDS < deadline)) || fail "Xvfb on $DISPLAY accepts no client within 15 s"
+        sleep 0.05
+    done
     # A desktop session's own display must not leak in.
     unset WAYLAND_DISPLAY
 }

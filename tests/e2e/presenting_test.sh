@@ -36,12 +36,8 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 done
 export SDL_VIDEODRIVER=x11
 
-app_env=()
-# A sanitizer build reports leaks when it exits; only those of the system's libraries are
-# excused, as in the window test.
-if ldd "$app" 2>/dev/null | grep -q libasan; then
-    app_env+=("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp")
-fi
+source "$here/sanitizer.sh"
+sanitizer_env "$app"
 env "${app_env[@]}" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 scene_find_window 20 --pid "$app_pid"
@@ -120,5 +116,5 @@ kill -TERM "$app_pid"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
-((status == 0)) || fail "the program exited with status $status after SIGTERM"
+quit_cleanly "$status" "$work/app.log"
 echo "e2e_presenting: PASS"

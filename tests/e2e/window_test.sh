@@ -27,12 +27,8 @@ scene_start_display
 # A desktop session's own video driver choice must not leak in.
 export SDL_VIDEODRIVER=x11
 
-# A sanitizer build reports leaks when it exits; only those of the system's libraries are
-# excused, so the program's own still fail the test.
-app_env=()
-if ldd "$app" 2>/dev/null | grep -q libasan; then
-    app_env+=("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp")
-fi
+source "$here/sanitizer.sh"
+sanitizer_env "$app"
 
 # --- the program, started elsewhere so it must find its pictures next to itself
 mkdir "$work/elsewhere"
@@ -88,5 +84,5 @@ done
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
-((status == 0)) || fail "the program exited with status $status after SIGTERM"
+quit_cleanly "$status" "$work/app.log"
 step "PASS"

@@ -14,30 +14,26 @@ using host::KeyPress;
 constexpr KeyPress plain(Key key) {
   return {key};
 }
-constexpr KeyPress repeated(Key key) {
+// The key with one flag of the press set.
+constexpr KeyPress with(Key key, bool KeyPress::*flag) {
   KeyPress press{key};
-  press.repeat = true;
+  press.*flag = true;
   return press;
+}
+constexpr KeyPress repeated(Key key) {
+  return with(key, &KeyPress::repeat);
 }
 constexpr KeyPress withCtrl(Key key) {
-  KeyPress press{key};
-  press.ctrl = true;
-  return press;
+  return with(key, &KeyPress::ctrl);
 }
 constexpr KeyPress withAlt(Key key) {
-  KeyPress press{key};
-  press.alt = true;
-  return press;
+  return with(key, &KeyPress::alt);
 }
 constexpr KeyPress withSuper(Key key) {
-  KeyPress press{key};
-  press.super = true;
-  return press;
+  return with(key, &KeyPress::super);
 }
 constexpr KeyPress withShift(Key key) {
-  KeyPress press{key};
-  press.shift = true;
-  return press;
+  return with(key, &KeyPress::shift);
 }
 
 struct Case {

@@ -97,12 +97,19 @@ scene_truck_left() {
     read -r row from _ <<<"$scene_truck_row"
     read -r _ y <<<"$(scene_point 0 "$row")"
     read -r x0 _ <<<"$(scene_point "$from" 0)"
-    convert "$work/shot.png" -crop "$((wx + w - x0))x1+${x0}+${y}" +repage -alpha off -depth 8 txt:- |
+    scene_first_unlike_page "$((wx + w - x0))x1+${x0}+${y}" 1 $((x0 - wx))
+}
+
+# scene_first_unlike_page CROP FIELD START: along a one-pixel-wide or -high CROP of the last
+# screenshot (ImageMagick geometry), the first pixel clearly unlike the page colour, as START
+# plus its offset (FIELD 1 across, 2 down); -1 when there is none.
+scene_first_unlike_page() {
+    convert "$work/shot.png" -crop "$1" +repage -alpha off -depth 8 txt:- |
         awk -F'[(),:]' -v r=$((16#${background:0:2})) -v g=$((16#${background:2:2})) \
-            -v b=$((16#${background:4:2})) -v start=$((x0 - wx)) '
+            -v b=$((16#${background:4:2})) -v field="$2" -v start="$3" '
         function abs(v) { return v < 0 ? -v : v }
         # Reads to the end: leaving early would kill convert with SIGPIPE.
-        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > 48 { print start + $1; found = 1 }
+        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > 48 { print start + $field; found = 1 }
         END { if (!found) print -1 }'
 }
 
@@ -113,12 +120,7 @@ scene_mass_top() {
     read -r column from to _ <<<"$scene_mass_column"
     read -r x y0 <<<"$(scene_point "$column" "$from")"
     read -r _ y1 <<<"$(scene_point 0 "$to")"
-    convert "$work/shot.png" -crop "1x$((y1 - y0))+${x}+${y0}" +repage -alpha off -depth 8 txt:- |
-        awk -F'[(),:]' -v r=$((16#${background:0:2})) -v g=$((16#${background:2:2})) \
-            -v b=$((16#${background:4:2})) -v start=$((y0 - wy)) '
-        function abs(v) { return v < 0 ? -v : v }
-        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > 48 { print start + $2; found = 1 }
-        END { if (!found) print -1 }'
+    scene_first_unlike_page "1x$((y1 - y0))+${x}+${y0}" 2 $((y0 - wy))
 }
 
 # scene_wait_at_rest SECONDS: until the truck's left end and the mass's top are where the

@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kTitle = "bare GL window";
 
-host::RendererPtr createRenderer(SDL_Window& window) {
-  host::RendererPtr renderer(
+sdl::RendererPtr createRenderer(SDL_Window& window) {
+  sdl::RendererPtr renderer(
       SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer) renderer.reset(SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE));
   if (!renderer)
@@ -32,9 +32,9 @@ void present(SDL_Renderer& renderer, bench::PageColour page) {
 int run(bench::PageColour page) {
   // Created hidden, as pulley did: the renderer replaces a window it cannot draw in, and
   // replacing a window already on the screen costs a second map.
-  const host::WindowPtr window = bench::openReferenceWindow(kTitle);
+  const sdl::WindowPtr window = bench::openReferenceWindow(kTitle);
   if (!window) return 1;
-  const host::RendererPtr renderer = createRenderer(*window);
+  const sdl::RendererPtr renderer = createRenderer(*window);
   if (!renderer) return 1;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer.get(), &info) == 0) std::printf("renderer: %s\n", info.name);

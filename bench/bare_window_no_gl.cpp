@@ -27,7 +27,7 @@ bool fillPage(SDL_Window& window, bench::PageColour page) {
 }
 
 int run(bench::PageColour page) {
-  const host::WindowPtr window = bench::openReferenceWindow(kTitle);
+  const sdl::WindowPtr window = bench::openReferenceWindow(kTitle);
   if (!window) return 1;
   // On X11 SDL would show the surface through a GPU renderer's texture, bringing up a GL
   // driver for pixels painted in memory anyway. Overriding, so the reference stays the floor

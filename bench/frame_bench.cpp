@@ -8,7 +8,7 @@
 
 #include "my_app.h"
 #include "ui/canvas.h"
-#include "ui/easing.h"
+#include "ui/values/easing.h"
 #include "ui/images.h"
 #include "ui/tree.h"
 
@@ -85,7 +85,7 @@ void BM_FrameAfterTap(benchmark::State& state) {
   double now = 1;
   for (auto _ : state) {
     // Each frame comes after the last motion ended, so the truck rests where it is drawn.
-    const ui::Rect truck = page.tree.drawn().at(1).area;
+    const ui::Rect truck = page.tree.laidOut().at(1).area;
     page.tap({truck.left + truck.width / 2, truck.top + truck.height / 2});
     page.tree.frame(ui::Seconds{now += 10}, page.canvas);
   }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/picture_file.h"
-#include "host/picture_store.h"
-#include "host/picture_variants.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_store.h"
+#include "pictures/picture_variants.h"
 #include "my_app.h"
 #include "raster/pixel_canvas.h"
 #include "raster/resample.h"
@@ -29,7 +29,7 @@ std::string sourcePath(const std::string& asset) {
 }
 
 raster::Sprite decode(const std::string& asset, benchmark::State& state) {
-  raster::Sprite sprite = host::readPictureFile(sourcePath(asset), kOrder).sprite;
+  raster::Sprite sprite = pictures::readPictureFile(sourcePath(asset), kOrder).sprite;
   if (sprite.empty()) state.SkipWithError(("cannot decode " + asset).c_str());
   return sprite;
 }
@@ -79,19 +79,19 @@ class Page {
   }
 
   void tapTruck() {
-    const ui::Rect truck = tree_.drawn().at(1).area;
+    const ui::Rect truck = tree_.laidOut().at(1).area;
     const ui::Point middle{truck.left + truck.width / 2, truck.top + truck.height / 2};
     tree_.pointerDown(kMouse, middle);
     tree_.pointerUp(kMouse, middle);
   }
 
-  double truckLeft() const { return tree_.drawn().at(1).area.left; }
+  double truckLeft() const { return tree_.laidOut().at(1).area.left; }
   ui::Tree& tree() { return tree_; }
   bool pictureFailed() const { return !reports_.str().empty(); }
 
  private:
   std::ostringstream reports_;
-  host::PictureStore pictures_;
+  pictures::PictureStore pictures_;
   ui::Tree tree_;
   Pixels pixels_;
   double now_ = 0;
@@ -111,7 +111,7 @@ ui::PixelSize windowOf(const benchmark::State& state) {
 // Reading and decoding a picture variant, as at start-up: desk.png is the largest picture a
 // 1280 x 720 window needs, desk@2x.png a 2560 x 1440 one.
 void BM_DecodeDesk(benchmark::State& state) {
-  const std::string asset = host::variantPath(kDesk, static_cast<int>(state.range(0)));
+  const std::string asset = pictures::variantPath(kDesk, static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(decode(asset, state));
 }
 BENCHMARK(BM_DecodeDesk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -119,7 +119,7 @@ BENCHMARK(BM_DecodeDesk)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // The desk scaled once for a 2400 x 1350 window (drawn 1680 x 945) from its 2x picture, as
 // after a resize.
 void BM_ResampleDeskFrom2x(benchmark::State& state) {
-  const raster::Sprite desk = decode(host::variantPath(kDesk, 2), state);
+  const raster::Sprite desk = decode(pictures::variantPath(kDesk, 2), state);
   for (auto _ : state) benchmark::DoNotOptimize(raster::resample(desk, {1680, 945}));
 }
 BENCHMARK(BM_ResampleDeskFrom2x)->Unit(benchmark::kMillisecond);

@@ -19,13 +19,13 @@ int runWithPageColour(int argc, char** argv, int (*run)(PageColour page)) {
   return status;
 }
 
-host::WindowPtr openReferenceWindow(const char* title) {
+sdl::WindowPtr openReferenceWindow(const char* title) {
   SDL_SetMainReady();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "%s: cannot open the display: %s\n", title, SDL_GetError());
     return nullptr;
   }
-  host::WindowPtr window(
+  sdl::WindowPtr window(
       SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) std::fprintf(stderr, "%s: cannot create the window: %s\n", title, SDL_GetError());

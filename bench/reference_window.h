@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "host/sdl_handles.h"
+#include "sdl/handles.h"
 
 // What the bare windows of bench/ share: the window as pulley's host creates it (1280 x 720,
 // resizable, high-DPI, and hidden until its first frame is ready) and the page colour they
@@ -25,7 +25,7 @@ int runWithPageColour(int argc, char** argv, int (*run)(PageColour page));
 
 // Initialises SDL's video (call SDL_Quit at the end) and creates the window, hidden; empty,
 // after a message on stderr, when the display cannot be used.
-host::WindowPtr openReferenceWindow(const char* title);
+sdl::WindowPtr openReferenceWindow(const char* title);
 
 // Sleeps in the event queue until the window is closed, calling `present` whenever the window
 // was uncovered or resized. Returns 0, or 1 as soon as `present` fails.

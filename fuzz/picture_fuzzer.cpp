@@ -4,7 +4,6 @@
 // Each input goes in twice: as it is, and with every chunk's checksum made right, since a
 // mutation inside a chunk would otherwise only ever reach the checksum test.
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/picture_store.h"
+#include "pictures/picture_store.h"
 #include "png_writer.h"
 #include "raster/pixel_canvas.h"
 
@@ -72,7 +71,7 @@ void loadAndDraw(const unsigned char* data, std::size_t size) {
   if (std::fclose(file) != 0 || !written) __builtin_trap();
 
   std::ostringstream reports;
-  host::PictureStore pictures(s.folder, raster::ChannelOrder::Argb, reports);
+  pictures::PictureStore pictures(s.folder, raster::ChannelOrder::Argb, reports);
   raster::PixelCanvas canvas(s.target, raster::ChannelOrder::Argb, pictures);
   const ui::ImageLoad load = pictures.load(Session::kAsset);
   if (load.image) {

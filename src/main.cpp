@@ -1,4 +1,4 @@
-#include "host/app_host.h"
+#include "host/binding.h"
 #include "my_app.h"
 
 int main() {

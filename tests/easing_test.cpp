@@ -1,4 +1,4 @@
-#include "ui/easing.h"
+#include "ui/values/easing.h"
 
 #include <gtest/gtest.h>
 

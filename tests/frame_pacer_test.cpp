@@ -1,4 +1,4 @@
-#include "host/frame_pacer.h"
+#include "host/desktop/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ class HomePage : public ::testing::Test {
   }
 
   Rect area(const std::string& asset) const {
-    for (const auto& drawn : tree_.drawn()) {
+    for (const auto& drawn : tree_.laidOut()) {
       if (drawn.asset == asset) return drawn.area;
     }
     ADD_FAILURE() << asset << " was not drawn";
@@ -66,10 +66,10 @@ class HomePage : public ::testing::Test {
 };
 
 TEST_F(HomePage, DrawsTheSceneInLayersOnThePageBackground) {
-  ASSERT_EQ(tree_.drawn().size(), 3u);
-  EXPECT_EQ(tree_.drawn()[0].asset, kDesk);
-  EXPECT_EQ(tree_.drawn()[1].asset, kTruck);
-  EXPECT_EQ(tree_.drawn()[2].asset, kMass);
+  ASSERT_EQ(tree_.laidOut().size(), 3u);
+  EXPECT_EQ(tree_.laidOut()[0].asset, kDesk);
+  EXPECT_EQ(tree_.laidOut()[1].asset, kTruck);
+  EXPECT_EQ(tree_.laidOut()[2].asset, kMass);
 
   ASSERT_EQ(canvas_.fills.size(), 1u) << "the background and nothing else: no ribbon, no overlay";
   EXPECT_EQ(canvas_.fills[0].color, 0xFFFFFBFFu);
@@ -249,8 +249,8 @@ TEST(HomePageImages, ABrokenPictureLeavesTheRestWorking) {
   tree.pointerUp({}, {544, 158});
   tree.frame(Seconds{0}, canvas);
   tree.frame(Seconds{20}, canvas);
-  EXPECT_NEAR(tree.drawn()[1].area.left, 640, 1e-9) << "its empty box still moves";
-  EXPECT_NEAR(tree.drawn()[2].area.top, 230.4, 1e-9) << "and so does the mass";
+  EXPECT_NEAR(tree.laidOut()[1].area.left, 640, 1e-9) << "its empty box still moves";
+  EXPECT_NEAR(tree.laidOut()[2].area.top, 230.4, 1e-9) << "and so does the mass";
 }
 
 }  // namespace

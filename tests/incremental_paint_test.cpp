@@ -82,7 +82,7 @@ TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
   int compared = 0;
   for (const Step& step : steps) {
     if (step.what == Step::Tap) {
-      const auto& truck = tree.drawn().empty() ? ui::Rect{} : tree.drawn()[1].area;
+      const auto& truck = tree.laidOut().empty() ? ui::Rect{} : tree.laidOut()[1].area;
       tree.pointerDown({}, {truck.left + truck.width / 2, truck.top + truck.height / 2});
       tree.pointerUp({}, {truck.left + truck.width / 2, truck.top + truck.height / 2});
       continue;

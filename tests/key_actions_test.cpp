@@ -1,5 +1,7 @@
 #include "host/key_actions.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/picture_file.h"
+#include "pictures/picture_file.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "heap_bytes.h"
-#include "host/png_decoder.h"
+#include "pictures/png_decoder.h"
 #include "picture_fixtures.h"
 #include "raster/bitmap.h"
 
@@ -84,7 +84,7 @@ TEST(PictureFile, RefusesEachKindOfBadFileWithAOneLineReason) {
     if (bad.readAsOrdinaryUser && !reader.emplace().ok()) {
       GTEST_SKIP() << bad.name << ": root may not read as an ordinary user here";
     }
-    const host::DecodedPicture picture = host::readPictureFile(path.string(), kArgb);
+    const pictures::DecodedPicture picture = pictures::readPictureFile(path.string(), kArgb);
     EXPECT_TRUE(picture.sprite.empty()) << bad.name;
     EXPECT_NE(picture.error.find(bad.reason), std::string::npos)
         << bad.name << ": \"" << picture.error << "\" should say " << bad.reason;
@@ -100,9 +100,9 @@ TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
   };
   const Case cases[] = {
       {100000, 100000, "over the limit"},
-      {host::kMaxPictureSide + 1, 1, "a side"},
-      {1, host::kMaxPictureSide + 1, "a side"},
-      {host::kMaxPictureSide, host::kMaxPictureSide, "MiB decoded"},
+      {pictures::kMaxPictureSide + 1, 1, "a side"},
+      {1, pictures::kMaxPictureSide + 1, "a side"},
+      {pictures::kMaxPictureSide, pictures::kMaxPictureSide, "MiB decoded"},
       {4096, 4097, "MiB decoded"},
       {0, 10, "impossible size"},
       {10, 0, "impossible size"},
@@ -110,8 +110,8 @@ TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
   };
   for (const Case& c : cases) {
     const LargestAllocation largest;
-    const host::DecodedPicture picture =
-        host::decodePicture(testing_support::declaringPng(c.width, c.height), kArgb);
+    const pictures::DecodedPicture picture =
+        pictures::decodePicture(testing_support::declaringPng(c.width, c.height), kArgb);
     const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
     EXPECT_TRUE(picture.sprite.empty()) << size;
     EXPECT_NE(picture.error.find(c.reason), std::string::npos)
@@ -120,14 +120,14 @@ TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
   }
 
   // Exactly at the limit the size passes: this header is refused later, for holding no pixels.
-  const host::DecodedPicture atTheLimit =
-      host::decodePicture(testing_support::headerOnlyPng(
-                              4096, static_cast<std::uint32_t>(host::kMaxPictureBytes / 4 / 4096)),
+  const pictures::DecodedPicture atTheLimit =
+      pictures::decodePicture(testing_support::headerOnlyPng(
+                              4096, static_cast<std::uint32_t>(pictures::kMaxPictureBytes / 4 / 4096)),
                           kArgb);
   EXPECT_NE(atTheLimit.error.find("no image data"), std::string::npos) << atTheLimit.error;
 
   const LargestAllocation largest;
-  EXPECT_FALSE(host::decodePicture(testing_support::smallPng(64, 64), kArgb).sprite.empty());
+  EXPECT_FALSE(pictures::decodePicture(testing_support::smallPng(64, 64), kArgb).sprite.empty());
   // The decode's store comes from operator new; under a memory checker that is not counted.
   if (testing_support::heapIsCounted()) {
     EXPECT_GE(largest.bytes(), std::size_t{64} * 64 * 4) << "a real decode is seen";
@@ -227,8 +227,8 @@ TEST(PictureFile, DecodesUnusualButValidPictures) {
     const char* name;
     raster::Sprite (*decode)(std::span<const unsigned char>, raster::ChannelOrder, std::string&);
   };
-  const Decoder decoders[] = {{"libpng", host::decodePngWithLibpng},
-                              {"SDL_image", host::decodePngWithSdlImage}};
+  const Decoder decoders[] = {{"libpng", pictures::decodePngWithLibpng},
+                              {"SDL_image", pictures::decodePngWithSdlImage}};
   for (const Case& c : cases) {
     const testing_support::Bytes png = testing_support::writePng(c.image);
     for (const Decoder& decoder : decoders) {
@@ -275,8 +275,8 @@ TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
   }
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    const host::DecodedPicture picture =
-        host::readPictureFile(std::string(PULLEY_SOURCE_ASSETS) + "/" + c.file, kArgb);
+    const pictures::DecodedPicture picture =
+        pictures::readPictureFile(std::string(PULLEY_SOURCE_ASSETS) + "/" + c.file, kArgb);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.file << ": a quiet decode";
     ASSERT_FALSE(picture.sprite.empty()) << c.file << ": " << picture.error;
     EXPECT_EQ(picture.sprite.size(), (ui::PixelSize{c.width, c.height})) << c.file;
@@ -306,10 +306,10 @@ TEST(PictureFile, ReadsAnyFolderNameAndNamesTheWholeFolderItLookedIn) {
     const std::u8string utf8 = folder.u8string();
     const std::string base(utf8.begin(), utf8.end());
 
-    const host::DecodedPicture found = host::readPictureFile(base + "/massa.png", kArgb);
+    const pictures::DecodedPicture found = pictures::readPictureFile(base + "/massa.png", kArgb);
     EXPECT_FALSE(found.sprite.empty()) << c.name << ": " << found.error;
 
-    const host::DecodedPicture missing = host::readPictureFile(base + "/desk.png", kArgb);
+    const pictures::DecodedPicture missing = pictures::readPictureFile(base + "/desk.png", kArgb);
     EXPECT_TRUE(missing.sprite.empty()) << c.name;
     EXPECT_EQ(missing.error, "no such file (looked in " + base + ")") << c.name;
   }
@@ -320,7 +320,7 @@ TEST(PictureFile, NamesTheWholeFolderOfARelativePath) {
   TempFolder temp;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(temp.path());
-  const host::DecodedPicture missing = host::readPictureFile("assets/desk.png", kArgb);
+  const pictures::DecodedPicture missing = pictures::readPictureFile("assets/desk.png", kArgb);
   std::filesystem::current_path(before);
   EXPECT_EQ(missing.error, "no such file (looked in " + (temp.path() / "assets").string() + ")");
 }

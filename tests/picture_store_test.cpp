@@ -1,4 +1,4 @@
-#include "host/picture_store.h"
+#include "pictures/picture_store.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ struct Offscreen {
   std::vector<std::uint32_t> pixels;
   raster::PixelView view;
   std::ostringstream reports;
-  host::PictureStore store;
+  pictures::PictureStore store;
   raster::PixelCanvas canvas;
 };
 
@@ -232,11 +232,11 @@ TEST(PictureStore, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
       reader.reset();
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name << ": only the report";
 
-      ASSERT_EQ(tree.drawn().size(), 3u) << name << ": every box is laid out";
+      ASSERT_EQ(tree.laidOut().size(), 3u) << name << ": every box is laid out";
       ASSERT_EQ(recording.images.size(), 2u) << name << ": the other two draw";
       for (int i = 0, drawn = 0; i < 3; ++i) {
         if (i == broken) continue;
-        EXPECT_EQ(recording.images[drawn++].box, ui::toPixels(tree.drawn()[i].area, 1))
+        EXPECT_EQ(recording.images[drawn++].box, ui::toPixels(tree.laidOut()[i].area, 1))
             << name << ": " << pictures[i] << " in its own box";
       }
       const std::string report = reports.str() + offscreen.reports.str();
@@ -255,14 +255,14 @@ TEST(PictureStore, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
       tree.pointerUp({}, {544, 158});
       tree.frame(Seconds{1}, recording);
       tree.frame(Seconds{20}, recording);
-      EXPECT_DOUBLE_EQ(tree.drawn()[1].area.left, 640) << name << ": the truck went";
-      EXPECT_DOUBLE_EQ(tree.drawn()[2].area.top, 230.4) << name << ": so did the mass";
+      EXPECT_DOUBLE_EQ(tree.laidOut()[1].area.left, 640) << name << ": the truck went";
+      EXPECT_DOUBLE_EQ(tree.laidOut()[2].area.top, 230.4) << name << ": so did the mass";
       tree.pointerDown({}, {156, 260});
       tree.pointerUp({}, {156, 260});
       tree.frame(Seconds{21}, recording);
       tree.frame(Seconds{40}, recording);
-      EXPECT_DOUBLE_EQ(tree.drawn()[1].area.left, 384) << name << ": and both came back";
-      EXPECT_DOUBLE_EQ(tree.drawn()[2].area.top, 396) << name;
+      EXPECT_DOUBLE_EQ(tree.laidOut()[1].area.left, 384) << name << ": and both came back";
+      EXPECT_DOUBLE_EQ(tree.laidOut()[2].area.top, 396) << name;
     }
   }
 }

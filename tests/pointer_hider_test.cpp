@@ -1,4 +1,4 @@
-#include "host/pointer_hider.h"
+#include "host/desktop/pointer_hider.h"
 
 #include <gtest/gtest.h>
 

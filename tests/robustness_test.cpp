@@ -54,7 +54,7 @@ class Robustness : public ::testing::Test {
   void resize(double width, double height) { tree_.setMetrics({{width, height}, 0, 1}); }
 
   Rect area(const char* asset) const {
-    for (const auto& drawn : tree_.drawn()) {
+    for (const auto& drawn : tree_.laidOut()) {
       if (drawn.asset == asset) return drawn.area;
     }
     return {};
@@ -68,11 +68,11 @@ class Robustness : public ::testing::Test {
 
   // Every drawn box where the scene puts it (to rounding), and nothing else drawn.
   void expectScene(const Scene& scene, const std::string& when) {
-    ASSERT_EQ(tree_.drawn().size(), 3u) << when;
+    ASSERT_EQ(tree_.laidOut().size(), 3u) << when;
     const Rect expected[] = {scene.desk, scene.truck, scene.mass};
     for (int i = 0; i < 3; ++i) {
-      const Rect& area = tree_.drawn()[i].area;
-      const std::string what = when + ": " + tree_.drawn()[i].asset;
+      const Rect& area = tree_.laidOut()[i].area;
+      const std::string what = when + ": " + tree_.laidOut()[i].asset;
       EXPECT_NEAR(area.left, expected[i].left, 1e-9) << what;
       EXPECT_NEAR(area.top, expected[i].top, 1e-9) << what;
       EXPECT_NEAR(area.width, expected[i].width, 1e-9) << what;
@@ -119,7 +119,7 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
       if (i % c.tapsPerFrame != 0) continue;
       frame(now = start + i / 10000.0);
       mostBytes = std::max<std::int64_t>(mostBytes, liveHeapBytes());
-      framesNotOfThree += tree_.drawn().size() != 3 || tree_.shown().items.size() != 3;
+      framesNotOfThree += tree_.laidOut().size() != 3 || tree_.shown().items.size() != 3;
       const Rect truck = area(kTruck);
       const Rect mass = area(kMass);
       constexpr double kRounding = 1e-9;
@@ -258,7 +258,7 @@ TEST_F(Robustness, ADayOfATapEveryFiveSecondsEndsExactlyAtRestWithoutGrowth) {
   for (int second = 0; second < kDay; ++second) {
     if (second % 5 == 0) tap(centre(area(kTruck)));
     frame(start + second);
-    framesNotOfThree += tree_.drawn().size() != 3;
+    framesNotOfThree += tree_.laidOut().size() != 3;
     if (second % 3600 == 3599) {
       if (second == 3599) bytesAfterAnHour = liveHeapBytes();
       hoursWithGrowth += liveHeapBytes() != bytesAfterAnHour;

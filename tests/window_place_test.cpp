@@ -1,4 +1,4 @@
-#include "host/window_place.h"
+#include "host/desktop/window_place.h"
 
 #include <gtest/gtest.h>
 

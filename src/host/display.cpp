@@ -1,5 +1,7 @@
 #include "host/display.h"
 
+#include <SDL.h>
+
 namespace host {
 
 double refreshRate(SDL_Window& window) {

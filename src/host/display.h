@@ -1,6 +1,7 @@
 #pragma once
 
-#include <SDL.h>
+// SDL's types pass through here by reference only.
+struct SDL_Window;
 
 namespace host {
 
@@ -9,7 +10,8 @@ double refreshRate(SDL_Window& window);
 
 // How many pixels the platform wants per logical pixel on display `display`, beyond SDL's
 // window coordinates: the display's scale on Windows, where the host keeps those coordinates
-// in pixels (see setHints in app_host.cpp); 1 elsewhere, where SDL applies any scale itself.
+// in pixels (see setHints in desktop/desktop_host.cpp); 1 elsewhere, where SDL applies any scale
+// itself.
 double displayScale(int display);
 
 }  // namespace host

@@ -1,7 +1,10 @@
 #include "host/key_actions.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 namespace host {
 namespace {
@@ -59,7 +62,9 @@ KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen) {
   }
 }
 
-Key keyOfSdl(SDL_Keycode key) {
+static_assert(std::is_same_v<SDL_Keycode, std::int32_t>, "keyOfSdl takes SDL's key codes");
+
+Key keyOfSdl(std::int32_t key) {
   const auto name = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
                                  [&](const KeyName& n) { return n.sdl == key; });
   return name == std::end(kKeyNames) ? Key::Other : name->key;

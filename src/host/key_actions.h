@@ -1,8 +1,10 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <string_view>
+
+// SDL's types pass through here by reference only.
+struct SDL_KeyboardEvent;
 
 namespace host {
 
@@ -33,7 +35,7 @@ enum class KeyHost { Desktop, WindowsDesktop, Browser };
 KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen);
 
 // The key of SDL's key code, and of a DOM KeyboardEvent's `key` value.
-Key keyOfSdl(SDL_Keycode key);
+Key keyOfSdl(std::int32_t key);  // an SDL_Keycode
 Key keyOfDom(std::string_view key);
 
 // A key-down event of SDL's, as a KeyPress.

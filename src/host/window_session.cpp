@@ -1,11 +1,13 @@
 #include "host/window_session.h"
 
-#include <filesystem>
+#include <SDL.h>
+
 #include <string>
 
 #include "host/display.h"
-#include "host/sdl_handles.h"
+#include "pictures/asset_folder.h"
 #include "raster/pixel_canvas.h"
+#include "sdl/handles.h"
 
 namespace host {
 namespace {
@@ -19,35 +21,21 @@ ui::Button buttonOf(Uint8 button) {
 
 }  // namespace
 
-ui::Seconds clockNow() {
-  static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  return ui::Seconds{static_cast<double>(SDL_GetPerformanceCounter()) / frequency};
+namespace {
+
+// Where the program's pictures are, whatever the working directory.
+std::string programAssetFolder() {
+  const sdl::SdlStringPtr base(SDL_GetBasePath());
+  return pictures::assetFolder(base ? base.get() : "");
 }
 
-std::string assetRoot() {
-  // Pictures are found from the executable, whatever the working directory: in assets/ beside
-  // it (the build tree, the unzipped Windows folder, the web page's files), else in the
-  // share/pulley/assets/ of an installed bin/pulley (the Linux packages).
-  const SdlStringPtr base(SDL_GetBasePath());
-  if (!base) return std::string();
-  const std::string beside(base.get());
-  const std::string installed = beside + "../share/pulley/";
-  const auto hasAssets = [](const std::string& root) {
-    // SDL's path is UTF-8; as char8_t it stays UTF-8 on Windows too, where a char path would
-    // be read in the ANSI code page.
-    const std::u8string folder(root.begin(), root.end());
-    std::error_code error;
-    return std::filesystem::is_directory(folder + u8"assets", error);
-  };
-  // With neither, the pictures' load errors name the place beside the executable.
-  return hasAssets(beside) || !hasAssets(installed) ? beside : installed;
-}
+}  // namespace
 
 WindowSession::WindowSession(SDL_Window& window, WindowPixels& pixels, raster::ChannelOrder order,
                              ui::Shell shell, std::ostream& reports)
     : window_(window),
       pixels_(pixels),
-      pictures_(assetRoot(), order, reports),
+      pictures_(programAssetFolder(), order, reports),
       tree_(std::move(shell), pictures_, reports) {
   std::vector<ui::Locale> preferred;
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {

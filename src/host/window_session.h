@@ -1,24 +1,20 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <iosfwd>
 #include <optional>
 #include <string>
 
-#include "host/picture_store.h"
-#include "host/window_pixels.h"
+#include "host/pixels/window_pixels.h"
+#include "pictures/picture_store.h"
 #include "ui/shell.h"
 #include "ui/tree.h"
 
+// SDL's types pass through here by reference only.
+struct SDL_Window;
+struct SDL_WindowEvent;
+union SDL_Event;
+
 namespace host {
-
-// SDL's clock, in seconds: what frames are timed by.
-ui::Seconds clockNow();
-
-// The asset folder's place: beside the executable, or in the share/pulley/ of an installed
-// bin/pulley; ends in a separator.
-std::string assetRoot();
 
 // One window of the application: its tree, its pictures and its pixels, fed with SDL's events
 // and drawn when the platform's main loop says (desktop_host.cpp, browser_host.cpp).
@@ -54,7 +50,7 @@ class WindowSession {
 
   SDL_Window& window_;
   WindowPixels& pixels_;
-  PictureStore pictures_;
+  pictures::PictureStore pictures_;
   ui::Tree tree_;
   double scale_ = 1;
   bool minimized_ = false;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/pixels.h"
+#include "ui/values/pixels.h"
 
 namespace raster {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "raster/sprite.h"
-#include "ui/pixels.h"
+#include "ui/values/pixels.h"
 
 namespace raster {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "ui/color.h"
-#include "ui/pixels.h"
+#include "ui/values/color.h"
+#include "ui/values/pixels.h"
 
 namespace ui {
 

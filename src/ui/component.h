@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/geometry.h"
 #include "ui/node.h"
+#include "ui/values/geometry.h"
 
 namespace ui {
 

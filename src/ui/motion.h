@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui/easing.h"
-#include "ui/geometry.h"
+#include "ui/values/easing.h"
+#include "ui/values/geometry.h"
+#include "ui/values/seconds.h"
 
 namespace ui {
 
@@ -31,5 +32,13 @@ class Motion {
   Seconds start_{0};
   Transition transition_{};
 };
+
+// The first moment after `now` at which a box of `size`, placed at `origin` plus `motion`'s
+// position and shown at `pixelRatio` device pixels per logical pixel, covers other device
+// pixels than at `now`, to within half a millisecond; the motion's end when it does not before
+// then (a last frame is due when a motion comes to rest, even if no pixel changed). Takes the
+// motion to move steadily towards its target, as every easing here does.
+Seconds nextPixelChange(const Motion& motion, Point origin, Size size, double pixelRatio,
+                        Seconds now);
 
 }  // namespace ui

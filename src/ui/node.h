@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "ui/easing.h"
-#include "ui/geometry.h"
+#include "ui/values/easing.h"
+#include "ui/values/geometry.h"
 
 // A page is described as a small tree of values, made anew by every build. The tree of
 // elements (tree.h) compares each description with the previous one; nothing here holds

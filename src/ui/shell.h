@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/color.h"
 #include "ui/component.h"
+#include "ui/values/color.h"
 
 // The application's shell: the settings that hold for the whole window, and its one page.
 

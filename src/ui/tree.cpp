@@ -1,7 +1,6 @@
 #include "ui/tree.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace ui {
@@ -89,26 +88,10 @@ std::optional<Seconds> Tree::nextFrameAt() const {
 
 std::optional<Seconds> Tree::nextVisibleChange(Seconds now) const {
   std::optional<Seconds> earliest;
-  const double ratio = metrics_.pixelRatio;
   for (const Mover& mover : movers_) {
-    const auto pixelsAt = [&](Seconds t) {
-      const Point at = mover.motion->at(t);
-      return toPixels(
-          {mover.origin.x + at.x, mover.origin.y + at.y, mover.size.width, mover.size.height},
-          ratio);
-    };
-    const PixelRect shown = pixelsAt(now);
-    // At rest at the end, a last frame is due even if no pixel changed since.
-    Seconds low = now;
-    Seconds high = mover.motion->end();
-    if (pixelsAt(high) != shown) {
-      // The first moment it covers other pixels, to within half a millisecond.
-      while (high - low > Seconds{0.0005}) {
-        const Seconds middle = (low + high) / 2;
-        (pixelsAt(middle) != shown ? high : low) = middle;
-      }
-    }
-    if (!earliest || high < *earliest) earliest = high;
+    const Seconds next =
+        nextPixelChange(*mover.motion, mover.origin, mover.size, metrics_.pixelRatio, now);
+    if (!earliest || next < *earliest) earliest = next;
   }
   return earliest;
 }
@@ -127,8 +110,8 @@ const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   moving_ = false;
   movers_.clear();
   nextChange_.reset();
-  drawn_.clear();
-  tapRegions_.clear();
+  laidOut_.clear();
+  taps_.clearTargets();
   painted_.clear();
   if (!root_ || !body_ || isEmpty(metrics_.size)) {
     // Nothing is shown, so the next page that can be shown is painted whole.
@@ -197,11 +180,11 @@ void Tree::layOut(Element& element, Rect area, Seconds now) {
                        {area.left + at.x, area.top + at.y, placed.size.width, placed.size.height});
                  },
                  [&](const TapTarget& target) {
-                   tapRegions_.push_back({area, target.onTap});
+                   taps_.addTarget(area, target.onTap);
                    layOutChildren(area);
                  },
                  [&](const Picture& picture) {
-                   drawn_.push_back({picture.asset, area});
+                   laidOut_.push_back({picture.asset, area});
                  },
              },
              element.kind);
@@ -212,48 +195,14 @@ DisplayList Tree::displayList() {
   DisplayList list{toPixels({0, 0, metrics_.size.width, metrics_.size.height}, ratio),
                    theme().pageBackground,
                    {}};
-  list.items.reserve(drawn_.size());
-  for (const DrawnPicture& picture : drawn_) {
+  list.items.reserve(laidOut_.size());
+  for (const LaidOutPicture& picture : laidOut_) {
     // A picture that cannot be loaded leaves its area showing the background.
     if (const auto image = images_.get(picture.asset)) {
       list.items.push_back({*image, toPixels(picture.area, ratio)});
     }
   }
   return list;
-}
-
-void Tree::pointerDown(PointerId pointer, Point at, Button button) {
-  pointerCancel(pointer);
-  if (button != Button::Primary) return;
-  const auto hit = std::find_if(tapRegions_.rbegin(), tapRegions_.rend(),
-                                [&](const TapRegion& region) { return region.area.contains(at); });
-  if (hit == tapRegions_.rend()) return;
-  pressed_.push_back({pointer, at, hit->onTap});
-}
-
-void Tree::pointerMove(PointerId pointer, Point at) {
-  const auto press = std::find_if(pressed_.begin(), pressed_.end(),
-                                  [&](const PressedPointer& p) { return p.pointer == pointer; });
-  if (press == pressed_.end()) return;
-  if (std::hypot(at.x - press->down.x, at.y - press->down.y) > kTapSlop) pressed_.erase(press);
-}
-
-void Tree::pointerUp(PointerId pointer, Point at) {
-  pointerMove(pointer, at);
-  const auto press = std::find_if(pressed_.begin(), pressed_.end(),
-                                  [&](const PressedPointer& p) { return p.pointer == pointer; });
-  if (press == pressed_.end()) return;
-  const std::function<void()> onTap = std::move(press->onTap);
-  pressed_.erase(press);
-  if (onTap) onTap();
-}
-
-void Tree::activate() {
-  if (!tapRegions_.empty() && tapRegions_.front().onTap) tapRegions_.front().onTap();
-}
-
-void Tree::pointerCancel(PointerId pointer) {
-  std::erase_if(pressed_, [&](const PressedPointer& p) { return p.pointer == pointer; });
 }
 
 }  // namespace ui

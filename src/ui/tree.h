@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -15,20 +13,9 @@
 #include "ui/images.h"
 #include "ui/motion.h"
 #include "ui/shell.h"
+#include "ui/taps.h"
 
 namespace ui {
-
-enum class Button { Primary, Secondary, Middle };
-
-// A mouse is one pointer; each finger of a touch device is another.
-struct PointerId {
-  std::int64_t device = -1;
-  std::int64_t finger = 0;
-  friend bool operator==(const PointerId&, const PointerId&) = default;
-};
-
-// How far (in logical pixels) a pointer may end up from where it went down and still tap.
-inline constexpr double kTapSlop = 18;
 
 // The live side of a shell: owns its page component and, between builds, what must persist
 // (each moving child's motion). Each frame rebuilds the page if asked to, matches the new
@@ -76,37 +63,31 @@ class Tree {
   // Pointer input in logical pixels. Only the primary button taps; a tap needs the pointer to
   // go down on a tap target and come up within kTapSlop of where it went down. Its handler runs
   // at pointer-up.
-  void pointerDown(PointerId pointer, Point at, Button button = Button::Primary);
-  void pointerMove(PointerId pointer, Point at);
-  void pointerUp(PointerId pointer, Point at);
-  void pointerCancel(PointerId pointer);
+  void pointerDown(PointerId pointer, Point at, Button button = Button::Primary) {
+    taps_.pointerDown(pointer, at, button);
+  }
+  void pointerMove(PointerId pointer, Point at) { taps_.pointerMove(pointer, at); }
+  void pointerUp(PointerId pointer, Point at) { taps_.pointerUp(pointer, at); }
+  void pointerCancel(PointerId pointer) { taps_.pointerCancel(pointer); }
 
   // Keyboard activation: does what a tap on the page's first tap target does, first in the
   // order the page lays its targets out (where keyboard focus would start), as the last frame
   // laid them out. Nothing when that frame showed no page or no tap target.
-  void activate();
+  void activate() { taps_.activateFirst(); }
 
-  // What the last frame drew, bottom to top.
-  struct DrawnPicture {
+  // Where the last frame laid out each picture, bottom to top, in logical pixels: also those
+  // that could not be loaded and so were not drawn.
+  struct LaidOutPicture {
     std::string asset;
     Rect area;
   };
-  const std::vector<DrawnPicture>& drawn() const { return drawn_; }
+  const std::vector<LaidOutPicture>& laidOut() const { return laidOut_; }
   // What the last frame shows, in device pixels: the pictures that could be loaded.
   const DisplayList& shown() const { return shown_; }
 
   struct Element;
 
  private:
-  struct TapRegion {
-    Rect area;
-    std::function<void()> onTap;
-  };
-  struct PressedPointer {
-    PointerId pointer;
-    Point down;
-    std::function<void()> onTap;
-  };
   // A child under way at the last frame, and where its area is.
   struct Mover {
     const Motion* motion;
@@ -132,11 +113,10 @@ class Tree {
   std::vector<Mover> movers_;
   Seconds lastFrame_{0};
   std::optional<Seconds> nextChange_;
-  std::vector<DrawnPicture> drawn_;
+  std::vector<LaidOutPicture> laidOut_;
   DisplayList shown_;
   std::vector<PixelRect> painted_;
-  std::vector<TapRegion> tapRegions_;
-  std::vector<PressedPointer> pressed_;
+  Taps taps_;
 };
 
 }  // namespace ui

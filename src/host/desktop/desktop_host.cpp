@@ -1,0 +1,182 @@
+// The desktop's main loop: SDL's window on X11 or Windows (or wherever SDL runs), asleep in
+// the event queue while nothing moves; while something does, awake when it will next look
+// different, and only then.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "host/binding.h"
+#include "host/clock.h"
+#include "host/desktop/first_window.h"
+#include "host/desktop/frame_pacer.h"
+#include "host/desktop/presenting.h"
+#include "host/display.h"
+#include "host/pixels/window_pixels.h"
+#include "host/window_session.h"
+
+namespace host {
+namespace {
+
+void setHints() {
+  // Windows: be per-monitor DPI aware, so nothing is blurred by the system's bitmap scaling.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  // ...but keep SDL's window coordinates in pixels: its window surface is sized in those
+  // coordinates, so in points it would cover only part of a window at a scale above 100 %.
+  // The display's scale is applied here instead (displayScale).
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "0");
+  // Mouse clicks must not come back a second time as synthesized touches.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // A desktop illustration should neither keep the screen awake nor switch the desktop's
+  // compositor off (SDL's defaults, meant for games).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // No text is typed here, so Xlib need not read the user's Compose table, which it parses
+  // whole when SDL opens the X input method: two thirds of SDL's start-up.
+  SDL_setenv("XCOMPOSEFILE", "/dev/null", 1);
+}
+
+// Call once SDL's video is up and before the window's pixels are first asked for.
+void drawWithoutGpu() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  // Where the platform shows a window's pixels with plain drawing calls (X11 shared memory, a
+  // GDI blit), SDL would still put a GPU renderer in between by default; that costs a driver's
+  // start-up and tens of megabytes for pixels that are painted in memory anyway. Elsewhere
+  // (Wayland, say) that renderer is the only way, so it stays. SDL_FRAMEBUFFER_ACCELERATION=1
+  // in the environment still forces it.
+  if (driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0)) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
+class DesktopLoop {
+ public:
+  DesktopLoop(SDL_Window& window, WindowSession& session)
+      : window_(window),
+        session_(session),
+        presenting_(window, session),
+        pacer_(refreshRate(window)) {
+    SDL_AddEventWatch(&DesktopLoop::watch, this);
+  }
+  ~DesktopLoop() { SDL_DelEventWatch(&DesktopLoop::watch, this); }
+  DesktopLoop(const DesktopLoop&) = delete;
+  DesktopLoop& operator=(const DesktopLoop&) = delete;
+
+  int run() {
+    // The first frame is painted before the window is shown, so no blank window flashes up;
+    // showing it puts those pixels on the screen.
+    draw(clockNow());
+    SDL_ShowWindow(&window_);
+    session_.showAll();
+    while (!session_.quitRequested()) {
+      waitForWork();
+      const auto when = frameTime();
+      const ui::Seconds now = clockNow();
+      // Woken within a millisecond of the time (the wait counts whole milliseconds): the frame
+      // is drawn for that time.
+      if (!session_.quitRequested() && when && *when <= now + kEarly) draw(std::max(now, *when));
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr ui::Seconds kEarly{0.001};
+
+  // When the next frame is to be drawn: when the session wants it (see FramePacer for how
+  // close to the last); never while nothing changes.
+  std::optional<ui::Seconds> frameTime() const {
+    const auto due = session_.nextFrameAt();
+    if (!due) return std::nullopt;
+    return std::max(*due, pacer_.earliestNext());
+  }
+
+  void draw(ui::Seconds now) {
+    session_.drawFrame(now);
+    pacer_.frameDrawn(now);
+  }
+
+  // Sleeps in the event queue until an event arrives, the next frame is due or the pointer is
+  // due to hide.
+  void waitForWork() {
+    SDL_Event event;
+    int got = 0;
+    const ui::Seconds now = clockNow();
+    std::optional<ui::Seconds> wakeAt = presenting_.update(now);
+    if (const auto frameAt = frameTime()) {
+      wakeAt = wakeAt ? std::min(*wakeAt, *frameAt) : *frameAt;
+    }
+    if (wakeAt) {
+      const int waitMs = static_cast<int>((*wakeAt - now).count() * 1000);
+      got = waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event);
+    } else {
+      got = SDL_WaitEvent(&event);
+    }
+    if (!got) return;
+    dispatch(event);
+    while (!session_.quitRequested() && SDL_PollEvent(&event)) dispatch(event);
+  }
+
+  void dispatch(const SDL_Event& event) {
+    presenting_.handle(event, clockNow());
+    session_.handle(event);
+  }
+
+  // Called by SDL as each event is queued. On Windows the queue is not read while the user
+  // drags the window's edge, so window changes are handled and drawn from here, at once.
+  static int SDLCALL watch(void* self, SDL_Event* event) {
+    auto& loop = *static_cast<DesktopLoop*>(self);
+    if (event->type != SDL_WINDOWEVENT ||
+        SDL_GetWindowFromID(event->window.windowID) != &loop.window_) {
+      return 1;
+    }
+    if (event->window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+      loop.pacer_.setRefreshRate(refreshRate(loop.window_));
+    }
+    loop.session_.windowChanged(event->window);
+    if (loop.session_.wantsFrame()) loop.draw(clockNow());
+    return 1;
+  }
+
+  SDL_Window& window_;
+  WindowSession& session_;
+  Presenting presenting_;
+  FramePacer pacer_;
+};
+
+int fail(const char* what) {
+  std::cerr << "pulley: " << what << ": " << SDL_GetError() << '\n';
+  return 1;
+}
+
+}  // namespace
+
+Binding::Binding() {
+  SDL_SetMainReady();
+  setHints();
+  ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
+Binding::~Binding() {
+  if (ok_) SDL_Quit();
+}
+
+int Binding::run(ui::Shell shell) {
+  if (!ok_) return fail("cannot open the display");
+  drawWithoutGpu();
+  const sdl::WindowPtr window = createFirstWindow(
+      shell.title.c_str(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) return fail("cannot create the window");
+  const std::unique_ptr<WindowPixels> pixels = windowPixelsOf(*window);
+  const auto first = pixels->acquire();
+  if (!first) return fail("cannot draw in the window");
+  WindowSession session(*window, *pixels, first->order, std::move(shell), std::cerr);
+  DesktopLoop loop(*window, session);
+  return loop.run();
+}
+
+}  // namespace host

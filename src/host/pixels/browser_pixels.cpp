@@ -1,0 +1,55 @@
+#include "host/pixels/browser_pixels.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+namespace host {
+namespace {
+
+// Copies one area of the pixels onto the page's canvas. The pixels are R, G, B, A bytes, as
+// ImageData wants them; the view over the program's memory is made anew each time, since that
+// memory may have grown (and moved) since the last call.
+EM_JS(void, putPixelsOnCanvas,
+      (const std::uint32_t* pixels, int width, int height, int left, int top, int areaWidth,
+       int areaHeight),
+      {
+        const canvas = Module["canvas"];
+        if (!canvas.pulleyContext) {
+          canvas.pulleyContext = canvas.getContext("2d", {alpha : false});
+        }
+        const image = new ImageData(
+            new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+        canvas.pulleyContext.putImageData(image, 0, 0, left, top, areaWidth, areaHeight);
+      });
+
+}  // namespace
+
+std::optional<WindowPixels::Frame> BrowserPixels::acquire() {
+  int width = 0;
+  int height = 0;
+  if (emscripten_get_canvas_element_size("#canvas", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS ||
+      width <= 0 || height <= 0) {
+    return std::nullopt;
+  }
+  const ui::PixelSize size{width, height};
+  if (size != size_) {
+    // The memory is kept when the page shrinks: handing out fresh memory costs more than it saves.
+    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    size_ = size;
+    fresh_ = true;
+  }
+  return Frame{{pixels_.data(), width, height, width}, raster::ChannelOrder::Abgr, fresh_};
+}
+
+void BrowserPixels::present(std::span<const ui::PixelRect> areas) {
+  if (!size_) return;
+  for (const ui::PixelRect& area : areas) {
+    const ui::PixelRect shown = ui::intersection(area, {0, 0, size_->width, size_->height});
+    if (shown.empty()) continue;
+    putPixelsOnCanvas(pixels_.data(), size_->width, size_->height, shown.left, shown.top,
+                      shown.width, shown.height);
+  }
+  fresh_ = false;
+}
+
+}  // namespace host

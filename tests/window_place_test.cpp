@@ -7,12 +7,17 @@
 #include <ostream>
 #include <string>
 
-#include "fakes.h"
+namespace host {
+// Found by GoogleTest through the argument's namespace.
+inline void PrintTo(const DesktopRect& r, std::ostream* out) {
+  *out << '{' << r.left << ", " << r.top << ", " << r.width << ", " << r.height << '}';
+}
+}  // namespace host
 
 namespace {
 
 using host::FrameSize;
-using ui::PixelRect;
+using host::DesktopRect;
 
 // A Windows 10 frame at 100 %: the title bar and a thin border below and on the sides.
 constexpr FrameSize kWindowsFrame{31, 8, 8, 8};
@@ -20,9 +25,9 @@ constexpr FrameSize kWindowsFrame{31, 8, 8, 8};
 TEST(FirstWindowPlace, PrefersTheUsualSizeAndShrinksToFitAt16By9) {
   struct Case {
     const char* name;
-    PixelRect usable;
+    DesktopRect usable;
     FrameSize frame;
-    PixelRect expected;
+    DesktopRect expected;
   };
   const Case cases[] = {
       {"a 1600 x 900 screen without a frame", {0, 0, 1600, 900}, {}, {160, 90, 1280, 720}},
@@ -76,8 +81,8 @@ TEST(FirstWindowPlace, FitsEveryUsableAreaAsLargeAsItCan) {
   constexpr int kMargin = 16;
   for (int width = 200; width <= 2000; width += 37) {
     for (int height = 150; height <= 1200; height += 29) {
-      const PixelRect usable{100, 50, width, height};
-      const PixelRect place = host::firstWindowPlace(usable, kWindowsFrame);
+      const DesktopRect usable{100, 50, width, height};
+      const DesktopRect place = host::firstWindowPlace(usable, kWindowsFrame);
       const std::string name = std::to_string(width) + " x " + std::to_string(height);
       const int spaceLeft = place.left - kWindowsFrame.left - usable.left;
       const int spaceAbove = place.top - kWindowsFrame.top - usable.top;

@@ -1,3 +1,10 @@
+// PNG decoding with libpng, where it is a system library (desktop Linux).
+// Implements: decodePngWithLibpng for every colour type and bit depth, row by row into the
+// sprite, so no full-size copy of a picture is made (but for interlaced pictures, whose passes
+// cover the whole of it).
+// Does not: check sizes or chunks (picture_file.cpp has done that before it is called); load
+// any other image format.
+
 #include <png.h>
 
 #include <csetjmp>

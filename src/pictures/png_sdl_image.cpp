@@ -1,3 +1,9 @@
+// PNG decoding with SDL_image, where SDL_image ships with the program (Windows, the browser);
+// built on Linux too, where the tests hold it to the same cases as libpng.
+// Implements: decodePngWithSdlImage, a whole decode to an SDL surface, then converted in place
+// to premultiplied pixels (surface_bitmap.h).
+// Does not: check sizes or chunks (picture_file.cpp has done that before it is called).
+
 #include <SDL_image.h>
 
 #include "pictures/png_decoder.h"

@@ -1,6 +1,11 @@
-// The browser's main loop: the page's canvas is the window. A step runs at each of the
-// browser's animation frames while something moves, and none is scheduled at rest: input and
-// resizes wake the loop again.
+// The browser host: host::Binding for a web page, built with emscripten; the page's canvas is
+// the window.
+// Implements: a step at each of the browser's animation frames while something moves and none
+// scheduled at rest (input and resizes wake the loop again); the activation keys, read by the
+// program itself so the browser keeps every other key.
+// Does not: full screen or its keys (the browser's own); window placement or display scale
+// (the page's style sheet and the device's pixel ratio decide); follow a change of the pixel
+// ratio that comes without a resize; block in the loop (no ASYNCIFY).
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>

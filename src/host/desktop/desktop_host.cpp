@@ -1,6 +1,12 @@
-// The desktop's main loop: SDL's window on X11 or Windows (or wherever SDL runs), asleep in
-// the event queue while nothing moves; while something does, awake when it will next look
-// different, and only then.
+// The desktop host: host::Binding for SDL's window on X11 and Windows (and wherever else SDL
+// runs).
+// Implements: SDL's start-up and hints, the first window, a loop asleep in the event queue
+// while nothing moves and, while something does, awake only when it will next look different;
+// window changes drawn at once from an event watch (Windows does not read the queue while the
+// user drags an edge); full screen, presenter keys and the pointer's hiding; frame pacing.
+// Does not: use a GPU context (the pixels are painted in memory, see host/pixels/); read a
+// desktop scale on X11, where SDL 2 reports none; speak to screen readers (SDL 2 has no
+// accessibility support).
 
 #include <SDL.h>
 

@@ -12,7 +12,7 @@ constexpr int kMainDisplay = 0;
 
 // Between SDL's window coordinates and logical pixels, `scale` pixels each (displayScale).
 // Areas are rounded inwards and frames outwards, so neither is thought roomier than it is.
-ui::PixelRect toLogical(const SDL_Rect& area, double scale) {
+DesktopRect toLogical(const SDL_Rect& area, double scale) {
   const auto in = [&](int v) { return static_cast<int>(std::floor(v / scale)); };
   return {static_cast<int>(std::ceil(area.x / scale)), static_cast<int>(std::ceil(area.y / scale)),
           in(area.w), in(area.h)};
@@ -42,14 +42,14 @@ sdl::WindowPtr createFirstWindow(const char* title, Uint32 flags) {
                                            toPixels(kPreferredWindowWidth, scale),
                                            toPixels(kPreferredWindowHeight, scale), flags));
   }
-  const ui::PixelRect usable = toLogical(bounds, scale);
-  const ui::PixelRect unframed = firstWindowPlace(usable, {});
+  const DesktopRect usable = toLogical(bounds, scale);
+  const DesktopRect unframed = firstWindowPlace(usable, {});
   sdl::WindowPtr window(
       SDL_CreateWindow(title, toPixels(unframed.left, scale), toPixels(unframed.top, scale),
                        toPixels(unframed.width, scale), toPixels(unframed.height, scale), flags));
   if (!window) return window;
   // Only an existing window knows its frame; a hidden one is still moved and resized unseen.
-  const ui::PixelRect framed = firstWindowPlace(usable, frameOf(*window, scale));
+  const DesktopRect framed = firstWindowPlace(usable, frameOf(*window, scale));
   if (framed.width != unframed.width || framed.height != unframed.height) {
     SDL_SetWindowSize(window.get(), toPixels(framed.width, scale), toPixels(framed.height, scale));
   }

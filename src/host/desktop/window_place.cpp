@@ -12,7 +12,7 @@ constexpr int kSmallestHeight = kPreferredWindowHeight / 16;
 
 }  // namespace
 
-ui::PixelRect firstWindowPlace(const ui::PixelRect& usable, const FrameSize& frame) {
+DesktopRect firstWindowPlace(const DesktopRect& usable, const FrameSize& frame) {
   const int top = std::max(frame.top, 0);
   const int left = std::max(frame.left, 0);
   const int bottom = std::max(frame.bottom, 0);

@@ -1,10 +1,16 @@
 #pragma once
 
-#include "ui/values/pixels.h"
-
 namespace host {
 
-// Places on the desktop are whole logical pixels: ui::PixelRect at a ratio of one.
+// A place on the desktop in whole logical pixels: SDL's window coordinates with the display's
+// scale taken out (displayScale), rounded so that nothing seems roomier than it is.
+struct DesktopRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const DesktopRect&, const DesktopRect&) = default;
+};
 
 // How far a window's frame (title bar and borders) reaches out from its drawing area on each
 // side, in logical pixels; all zero where the platform does not tell.
@@ -23,6 +29,6 @@ inline constexpr int kPreferredWindowHeight = 720;
 // docks left out): kPreferredWindowWidth x kPreferredWindowHeight where that fits with `frame`
 // and a small margin all round, else the largest 16:9 size that does (never smaller than a
 // sixteenth of the preferred size on a side); the window with its frame centred on `usable`.
-ui::PixelRect firstWindowPlace(const ui::PixelRect& usable, const FrameSize& frame);
+DesktopRect firstWindowPlace(const DesktopRect& usable, const FrameSize& frame);
 
 }  // namespace host

@@ -1,3 +1,8 @@
+// Window pixels for the browser (emscripten): the page's canvas.
+// Implements: pixels in the program's memory at the canvas's backing-store size, copied onto
+// the canvas with putImageData one painted area at a time.
+// Does not: use WebGL or any GPU path; shrink its memory when the page shrinks.
+
 #include "host/pixels/browser_pixels.h"
 
 #include <emscripten/emscripten.h>

@@ -1,3 +1,10 @@
+// Window pixels through SDL's window surface: the fallback for every desktop platform. SDL
+// shows it with a GDI bitmap on Windows, shared memory on X11 (when ours cannot be had) and a
+// GPU texture where it has no other way (Wayland).
+// Implements: painting straight into the surface when its format has 32 bits in an order the
+// painter knows, else into a shadow surface that SDL converts per painted area.
+// Does not: keep its memory across resizes (SDL makes a new surface at every size change).
+
 #include "host/pixels/sdl_surface_pixels.h"
 
 #include <vector>

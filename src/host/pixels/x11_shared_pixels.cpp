@@ -1,3 +1,10 @@
+// Window pixels for X11 (the Linux desktop, and XWayland): MIT-SHM shared memory of our own.
+// Implements: an XImage in a shared segment kept across resizes (grown, never shrunk), shown
+// one painted area at a time with XShmPutImage, painting held until the server has read the
+// last frame.
+// Does not: handle visuals other than 32 bits with the painter's channel order, or a server on
+// another machine (both fall back to SdlSurfacePixels); Wayland's own protocol.
+
 #include "host/pixels/x11_shared_pixels.h"
 
 #include <SDL_syswm.h>

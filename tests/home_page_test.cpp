@@ -1,68 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
-#include "fakes.h"
-#include "my_app.h"
-#include "ui/tree.h"
+#include "scene_fixture.h"
 
 namespace {
 
-using testing_support::FakeImageLoader;
-using testing_support::RecordingCanvas;
-using ui::Rect;
+using scene::kDesk;
+using scene::kMass;
+using scene::kMassAtRest;
+using scene::kTruck;
+using scene::kTruckAtRest;
 using ui::Seconds;
 
-constexpr const char* kDesk = "assets/desk.png";
-constexpr const char* kTruck = "assets/truckL.png";
-constexpr const char* kMass = "assets/massa.png";
-
-void expectRect(const Rect& actual, const Rect& expected, const std::string& what) {
-  constexpr double kRoundOff = 1e-9;
-  EXPECT_NEAR(actual.left, expected.left, kRoundOff) << what;
-  EXPECT_NEAR(actual.top, expected.top, kRoundOff) << what;
-  EXPECT_NEAR(actual.width, expected.width, kRoundOff) << what;
-  EXPECT_NEAR(actual.height, expected.height, kRoundOff) << what;
-}
-
-// The whole application, headless: the real shell and home page on a fake clock, a recording
-// canvas and a loader that decodes nothing.
-class HomePage : public ::testing::Test {
+class HomePage : public scene::SceneTest {
  protected:
-  explicit HomePage(ui::Metrics metrics = {{1280, 720}, 0, 1})
-      : tree_(MyApp{}.build(), loader_, reports_) {
-    tree_.setMetrics(metrics);
-    frame(0);
-  }
-
-  void frame(double seconds) {
-    canvas_.reset();
-    tree_.frame(Seconds{seconds}, canvas_);
-  }
-
-  Rect area(const std::string& asset) const {
-    for (const auto& drawn : tree_.laidOut()) {
-      if (drawn.asset == asset) return drawn.area;
-    }
-    ADD_FAILURE() << asset << " was not drawn";
-    return {};
-  }
-
-  double truckLeft() const { return area(kTruck).left; }
-  double massTop() const { return area(kMass).top; }
-
-  void click(ui::Point at, ui::Button button = ui::Button::Primary) {
-    tree_.pointerDown({}, at, button);
-    tree_.pointerUp({}, at);
-  }
-  void tapTruck() { click({544, 158}); }
-
-  FakeImageLoader loader_;
-  std::ostringstream reports_;
-  RecordingCanvas canvas_;
-  ui::Tree tree_;
+  using SceneTest::SceneTest;
+  void tapTruck() { tap(kTruckAtRest); }
 };
 
 TEST_F(HomePage, DrawsTheSceneInLayersOnThePageBackground) {
@@ -80,18 +35,12 @@ TEST_F(HomePage, DrawsTheSceneInLayersOnThePageBackground) {
 }
 
 TEST_F(HomePage, BothArrangementsAt1280By720) {
-  expectRect(area(kDesk), {128, 36, 896, 504}, "desk");
-  expectRect(area(kTruck), {384, 118.8, 320, 79.2}, "truck resting");
-  expectRect(area(kMass), {92.16, 396, 128, 57.6}, "mass resting");
-  EXPECT_FALSE(tree_.needsFrame()) << "at rest it sleeps";
+  expectScene(scene::kRestAt1280x720, "resting");
 
   tapTruck();
   frame(0.5);
   frame(20);
-  expectRect(area(kDesk), {128, 36, 896, 504}, "desk");
-  expectRect(area(kTruck), {640, 118.8, 320, 79.2}, "truck moved");
-  expectRect(area(kMass), {92.16, 230.4, 128, 57.6}, "mass moved");
-  EXPECT_FALSE(tree_.needsFrame());
+  expectScene(scene::kMovedAt1280x720, "moved");
 }
 
 class HomePageWithTopInset : public HomePage {
@@ -100,8 +49,8 @@ class HomePageWithTopInset : public HomePage {
 };
 
 TEST_F(HomePageWithTopInset, MeasuresFromTheTopOfThePageInFractionsOfTheRest) {
-  expectRect(area(kTruck), {300, 128.04, 250, 85.36}, "truck");
-  expectRect(area(kDesk), {100, 38.8, 700, 543.2}, "desk");
+  scene::expectBox(area(kTruck), {300, 128.04, 250, 85.36}, "truck");
+  scene::expectBox(area(kDesk), {100, 38.8, 700, 543.2}, "desk");
   ASSERT_EQ(canvas_.fills.size(), 1u);
   EXPECT_EQ(canvas_.fills[0].area, (ui::PixelRect{0, 0, 1000, 800}))
       << "the page keeps its full height";
@@ -115,30 +64,30 @@ TEST_F(HomePage, OnlyTheTruckAndTheMassTakeTaps) {
     bool flips;
   };
   const Case cases[] = {
-      {"truck", {544, 158}, ui::Button::Primary, true},
-      {"mass", {156, 440}, ui::Button::Primary, true},
+      {"truck", kTruckAtRest, ui::Button::Primary, true},
+      {"mass", kMassAtRest, ui::Button::Primary, true},
       {"mass where it covers the desk", {200, 420}, ui::Button::Primary, true},
       {"desk alone", {600, 400}, ui::Button::Primary, false},
       {"bare background", {1200, 650}, ui::Button::Primary, false},
-      {"truck, secondary button", {544, 158}, ui::Button::Secondary, false},
+      {"truck, secondary button", kTruckAtRest, ui::Button::Secondary, false},
   };
   double now = 0;
   for (const Case& c : cases) {
     const double truckBefore = truckLeft();
     const double massBefore = massTop();
-    click(c.at, c.button);
+    tap(c.at, c.button);
     frame(now += 1);  // builds: a motion starts here
     frame(now += 30);
     EXPECT_EQ(truckLeft() != truckBefore, c.flips) << c.name << ": the truck";
     EXPECT_EQ(massTop() != massBefore, c.flips) << c.name << ": the mass";
     if (c.flips) {
-      click({800, 158});  // the truck where it now rests: back to the start for the next case
+      tap(scene::kTruckMoved);  // back to the start for the next case
       frame(now += 1);
       frame(now += 30);
     }
   }
 
-  tree_.pointerDown({}, {544, 158});
+  tree_.pointerDown({}, kTruckAtRest);
   tree_.pointerMove({}, {600, 158});
   tree_.pointerUp({}, {600, 158});
   frame(now += 1);
@@ -168,7 +117,7 @@ TEST_F(HomePage, ATapMidWaySendsBothBackFromWhereTheyAreDrawn) {
   EXPECT_NEAR(truckLeft(), 512, 1e-9) << "0.4 w at 4 s";
   const double massAt4 = massTop();
 
-  click({544 + 128, 158});  // the truck's middle, where it is drawn now
+  tap({544 + 128, 158});  // the truck's middle, where it is drawn now
   frame(4);
   frame(8);
   EXPECT_NEAR(truckLeft(), 512 + (384 - 512) * 0.5, 1e-9) << "half-way back after 4 of 8 s";
@@ -195,21 +144,18 @@ TEST_F(HomePage, AKeyActsAsOneTapOnTheTruck) {
   EXPECT_NEAR(truckLeft(), 384, 1e-9);
   EXPECT_NEAR(massTop(), massAt4 + (396 - massAt4) * ui::fastOutSlowIn(8.0 / 9), 1e-9);
   frame(13);
-  EXPECT_NEAR(massTop(), 396, 1e-9);
-  EXPECT_FALSE(tree_.needsFrame());
+  expectScene(scene::kRestAt1280x720, "back where they started");
 }
 
 TEST_F(HomePage, TwoFlipsBeforeAFrameStartNothing) {
   // Two fingers: one on the truck, one on the mass, in the same frame.
-  tree_.pointerDown({1, 1}, {544, 158});
-  tree_.pointerDown({1, 2}, {156, 440});
-  tree_.pointerUp({1, 1}, {544, 158});
-  tree_.pointerUp({1, 2}, {156, 440});
+  tree_.pointerDown({1, 1}, kTruckAtRest);
+  tree_.pointerDown({1, 2}, kMassAtRest);
+  tree_.pointerUp({1, 1}, kTruckAtRest);
+  tree_.pointerUp({1, 2}, kMassAtRest);
   frame(1);
   frame(5);
-  EXPECT_NEAR(truckLeft(), 384, 1e-9);
-  EXPECT_NEAR(massTop(), 396, 1e-9);
-  EXPECT_FALSE(tree_.needsFrame());
+  expectScene(scene::kRestAt1280x720, "two flips in one frame");
 }
 
 TEST_F(HomePage, ARebuildWithTheSameTargetsLeavesMotionsAlone) {
@@ -224,33 +170,28 @@ TEST_F(HomePage, ARebuildWithTheSameTargetsLeavesMotionsAlone) {
 TEST_F(HomePage, AResizeRescalesAtOnceButGlidesTheMovers) {
   tree_.setMetrics({{1000, 600}, 0, 1});
   frame(10);
-  expectRect(area(kDesk), {100, 30, 700, 420}, "the desk follows at once");
-  expectRect(area(kTruck), {384, 118.8, 250, 66}, "the truck's size follows at once");
+  scene::expectBox(area(kDesk), scene::kRestAt1000x600.desk, "the desk follows at once");
+  scene::expectBox(area(kTruck), {384, 118.8, 250, 66}, "the truck's size follows at once");
   EXPECT_NEAR(area(kMass).width, 100, 1e-9);
   frame(14);
   EXPECT_NEAR(truckLeft(), (384 + 300) / 2.0, 1e-9);
   frame(19);
-  expectRect(area(kTruck), {300, 99, 250, 66}, "truck");
-  expectRect(area(kMass), {72, 330, 100, 48}, "mass");
+  expectScene(scene::kRestAt1000x600, "after the glide");
 }
 
-TEST(HomePageImages, ABrokenPictureLeavesTheRestWorking) {
-  FakeImageLoader loader;
-  loader.broken = {kTruck};
-  std::ostringstream reports;
-  RecordingCanvas canvas;
-  ui::Tree tree(MyApp{}.build(), loader, reports);
-  tree.setMetrics({{1280, 720}, 0, 1});
-  tree.frame(Seconds{0}, canvas);
-  EXPECT_EQ(canvas.images.size(), 2u);
-  EXPECT_NE(reports.str().find("assets/truckL.png"), std::string::npos);
+class HomePageWithABrokenTruck : public HomePage {
+ protected:
+  HomePageWithABrokenTruck() : HomePage({{1280, 720}, 0, 1}, {kTruck}) {}
+};
 
-  tree.pointerDown({}, {544, 158});
-  tree.pointerUp({}, {544, 158});
-  tree.frame(Seconds{0}, canvas);
-  tree.frame(Seconds{20}, canvas);
-  EXPECT_NEAR(tree.laidOut()[1].area.left, 640, 1e-9) << "its empty box still moves";
-  EXPECT_NEAR(tree.laidOut()[2].area.top, 230.4, 1e-9) << "and so does the mass";
+TEST_F(HomePageWithABrokenTruck, LeavesTheRestWorking) {
+  EXPECT_EQ(canvas_.images.size(), 2u);
+  EXPECT_NE(reports_.str().find("assets/truckL.png"), std::string::npos);
+
+  tapTruck();
+  frame(0);
+  frame(20);
+  expectScene(scene::kMovedAt1280x720, "its empty box still moves, and so does the mass");
 }
 
 }  // namespace

@@ -5,97 +5,38 @@
 #include <sstream>
 #include <string>
 
-#include "fakes.h"
 #include "heap_bytes.h"
-#include "my_app.h"
-#include "ui/tree.h"
+#include "scene_fixture.h"
 
 namespace {
 
-using testing_support::FakeImageLoader;
+using scene::kDesk;
+using scene::kMass;
+using scene::kMovedAt1000x600;
+using scene::kMovedAt1280x720;
+using scene::kRestAt1280x720;
+using scene::kTruck;
 using testing_support::liveHeapBytes;
-using testing_support::RecordingCanvas;
 using ui::Point;
 using ui::Rect;
-using ui::Seconds;
 
-constexpr const char* kDesk = "assets/desk.png";
-constexpr const char* kTruck = "assets/truckL.png";
-constexpr const char* kMass = "assets/massa.png";
-
-// Where the scene's boxes are, worked out by hand for the windows used here.
-struct Scene {
-  Rect desk;
-  Rect truck;
-  Rect mass;
-};
-const Scene kRestAt1280x720{{128, 36, 896, 504}, {384, 118.8, 320, 79.2}, {92.16, 396, 128, 57.6}};
-const Scene kMovedAt1280x720{
-    {128, 36, 896, 504}, {640, 118.8, 320, 79.2}, {92.16, 230.4, 128, 57.6}};
-const Scene kMovedAt1000x600{{100, 30, 700, 420}, {500, 99, 250, 66}, {72, 192, 100, 48}};
-const Scene& sceneAt1280x720(bool moved) {
+const scene::Boxes& sceneAt1280x720(bool moved) {
   return moved ? kMovedAt1280x720 : kRestAt1280x720;
 }
 
 // The whole application, headless, driven like a host would: input at any moment, frames when
 // the test says, on a clock the test sets.
-class Robustness : public ::testing::Test {
+class Robustness : public scene::SceneTest {
  protected:
-  Robustness() : tree_(MyApp{}.build(), loader_, reports_) {
-    tree_.setMetrics({{1280, 720}, 0, 1});
-    frame(0);
-  }
-
-  void frame(double seconds) {
-    canvas_.reset();
-    tree_.frame(Seconds{seconds}, canvas_);
-  }
-
-  void resize(double width, double height) { tree_.setMetrics({{width, height}, 0, 1}); }
-
-  Rect area(const char* asset) const {
-    for (const auto& drawn : tree_.laidOut()) {
-      if (drawn.asset == asset) return drawn.area;
-    }
-    return {};
-  }
-  static Point centre(Rect r) { return {r.left + r.width / 2, r.top + r.height / 2}; }
-
-  void tap(Point at, ui::PointerId pointer = {}) {
-    tree_.pointerDown(pointer, at);
-    tree_.pointerUp(pointer, at);
-  }
-
-  // Every drawn box where the scene puts it (to rounding), and nothing else drawn.
-  void expectScene(const Scene& scene, const std::string& when) {
-    ASSERT_EQ(tree_.laidOut().size(), 3u) << when;
-    const Rect expected[] = {scene.desk, scene.truck, scene.mass};
-    for (int i = 0; i < 3; ++i) {
-      const Rect& area = tree_.laidOut()[i].area;
-      const std::string what = when + ": " + tree_.laidOut()[i].asset;
-      EXPECT_NEAR(area.left, expected[i].left, 1e-9) << what;
-      EXPECT_NEAR(area.top, expected[i].top, 1e-9) << what;
-      EXPECT_NEAR(area.width, expected[i].width, 1e-9) << what;
-      EXPECT_NEAR(area.height, expected[i].height, 1e-9) << what;
-    }
-    EXPECT_EQ(tree_.shown().items.size(), 3u) << when;
-    EXPECT_FALSE(tree_.needsFrame()) << when << ": at rest it sleeps";
-  }
-
   // Runs a tap cycle out and back, so everything made once in a run already exists.
   void warmUp() {
-    tap(centre(area(kTruck)));
+    tapWhereDrawn(kTruck);
     frame(0);
     frame(10);
-    tap(centre(area(kTruck)));
+    tapWhereDrawn(kTruck);
     frame(10);
     frame(20);
   }
-
-  FakeImageLoader loader_;
-  std::ostringstream reports_;
-  RecordingCanvas canvas_;
-  ui::Tree tree_;
 };
 
 TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
@@ -104,8 +45,8 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
     int tapsPerFrame;
   };
   const Case cases[] = {{"frames at 60 Hz", 10000 / 60}, {"a frame after every tap", 1}};
-  const Scene& rest = kRestAt1280x720;
-  const Scene& moved = kMovedAt1280x720;
+  const scene::Boxes& rest = kRestAt1280x720;
+  const scene::Boxes& moved = kMovedAt1280x720;
   double now = 20;
   warmUp();
   const std::int64_t bytesAtRest = liveHeapBytes();
@@ -115,7 +56,7 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
     int framesNotOfThree = 0;
     const double start = now;
     for (int i = 0; i < 10000; ++i) {
-      tap(centre(area(i % 2 == 0 ? kTruck : kMass)));
+      tapWhereDrawn(i % 2 == 0 ? kTruck : kMass);
       if (i % c.tapsPerFrame != 0) continue;
       frame(now = start + i / 10000.0);
       mostBytes = std::max<std::int64_t>(mostBytes, liveHeapBytes());
@@ -137,14 +78,14 @@ TEST_F(Robustness, TenThousandTapsInOneSecondLandOnTheRightSideWithoutGrowth) {
     EXPECT_EQ(liveHeapBytes(), bytesAtRest) << c.name << ": nothing left behind";
   }
 
-  tap(centre(area(kMass)));
+  tapWhereDrawn(kMass);
   frame(now += 1);
   frame(now += 10);
   expectScene(moved, "one more tap");
 }
 
 TEST_F(Robustness, AThousandResizesInOneSecondEndExactlyOnTheFinalLayout) {
-  tap(centre(area(kTruck)));
+  tapWhereDrawn(kTruck);
   const ui::Size awkward[] = {{0, 720}, {1280, 0}, {1, 1}, {0, 0}, {1, 720}, {1280, 1}};
   std::uint32_t random = 12345;
   int drawnWhileEmpty = 0;
@@ -175,7 +116,7 @@ TEST_F(Robustness, AResizeBetweenPressAndReleaseStillTapsOnce) {
   double now = 0;
   bool moved = false;
   for (const ui::Size size : sizes) {
-    const Point truck = centre(area(kTruck));
+    const Point truck = scene::centre(area(kTruck));
     tree_.pointerDown({}, truck);
     resize(size.width, size.height);
     frame(now += 1);
@@ -193,7 +134,7 @@ TEST_F(Robustness, AResizeBetweenPressAndReleaseStillTapsOnce) {
 TEST_F(Robustness, ACancelledTouchDoesNotTap) {
   const ui::PointerId finger{7, 1};
   const ui::PointerId otherFinger{7, 2};
-  const Point truck = centre(area(kTruck));
+  const Point truck = scene::centre(area(kTruck));
   tree_.pointerDown(finger, truck);
   tree_.pointerCancel(finger);
   tree_.pointerUp(finger, truck);
@@ -211,7 +152,7 @@ TEST_F(Robustness, ACancelledTouchDoesNotTap) {
 
 // A minimised window gets no frames until it is restored; the motions go on meanwhile.
 TEST_F(Robustness, NoFramesForLongerThanTheMotionsThenOneLandsOnTheTargets) {
-  tap(centre(area(kTruck)));
+  tapWhereDrawn(kTruck);
   frame(0);
   frame(2);
   ASSERT_TRUE(tree_.needsFrame());
@@ -224,7 +165,7 @@ TEST_F(Robustness, AFrameClockStallNeitherOvershootsNorJumpsBack) {
   double now = 0;
   bool moved = false;
   for (const double stall : stalls) {
-    tap(centre(area(kTruck)));
+    tapWhereDrawn(kTruck);
     moved = !moved;
     const double start = now += 1;
     frame(start);
@@ -256,7 +197,7 @@ TEST_F(Robustness, ADayOfATapEveryFiveSecondsEndsExactlyAtRestWithoutGrowth) {
   int hoursWithGrowth = 0;
   int framesNotOfThree = 0;
   for (int second = 0; second < kDay; ++second) {
-    if (second % 5 == 0) tap(centre(area(kTruck)));
+    if (second % 5 == 0) tapWhereDrawn(kTruck);
     frame(start + second);
     framesNotOfThree += tree_.laidOut().size() != 3;
     if (second % 3600 == 3599) {

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "fakes.h"
 #include "my_app.h"
+#include "pixel_buffer.h"
 #include "raster/pixel_canvas.h"
+#include "scene_fixture.h"
 #include "ui/tree.h"
 
 namespace {
@@ -42,14 +45,8 @@ class PatternSprites final : public raster::SpriteSource {
   std::map<std::tuple<ui::ImageId, int, int>, raster::Sprite> made_;
 };
 
-// A window's pixels: garbage until painted, as a new surface is.
-struct Screen {
-  explicit Screen(ui::PixelSize size)
-      : pixels(static_cast<std::size_t>(size.width * size.height), 0xDEADBEEF),
-        view{pixels.data(), size.width, size.height, size.width} {}
-  std::vector<std::uint32_t> pixels;
-  raster::PixelView view;
-};
+// A new surface's pixels are garbage until painted.
+constexpr std::uint32_t kGarbage = 0xDEADBEEF;
 
 TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
   testing_support::FakeImageLoader loader;
@@ -78,13 +75,12 @@ TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
 
   ui::Metrics metrics{{640, 360}, 0, 1};
   tree.setMetrics(metrics);
-  Screen screen({640, 360});
+  auto screen = std::make_unique<testing_support::PixelBuffer>(ui::PixelSize{640, 360}, kGarbage);
   int compared = 0;
   for (const Step& step : steps) {
     if (step.what == Step::Tap) {
       const auto& truck = tree.laidOut().empty() ? ui::Rect{} : tree.laidOut()[1].area;
-      tree.pointerDown({}, {truck.left + truck.width / 2, truck.top + truck.height / 2});
-      tree.pointerUp({}, {truck.left + truck.width / 2, truck.top + truck.height / 2});
+      scene::tap(tree, scene::centre(truck));
       continue;
     }
     if (step.what == Step::Resize) {
@@ -96,16 +92,18 @@ TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
     const ui::PixelSize pixels{
         static_cast<int>(std::lround(metrics.size.width * metrics.pixelRatio)),
         static_cast<int>(std::lround(metrics.size.height * metrics.pixelRatio))};
-    if (pixels != ui::PixelSize{screen.view.width, screen.view.height}) screen = Screen(pixels);
-    raster::PixelCanvas canvas(screen.view, raster::ChannelOrder::Argb, sprites);
+    if (pixels != screen->size()) {
+      screen = std::make_unique<testing_support::PixelBuffer>(pixels, kGarbage);
+    }
+    raster::PixelCanvas canvas(screen->view, raster::ChannelOrder::Argb, sprites);
     tree.frame(ui::Seconds{step.seconds}, canvas);
 
-    Screen whole(pixels);
+    testing_support::PixelBuffer whole(pixels, kGarbage);
     raster::PixelCanvas wholeCanvas(whole.view, raster::ChannelOrder::Argb, sprites);
     ui::paintArea(tree.shown(), tree.shown().page, wholeCanvas);
     int wrong = 0;
     for (std::size_t i = 0; i < whole.pixels.size(); ++i)
-      wrong += screen.pixels[i] != whole.pixels[i];
+      wrong += screen->pixels[i] != whole.pixels[i];
     ASSERT_EQ(wrong, 0) << "at " << step.seconds << " s";
     ++compared;
   }

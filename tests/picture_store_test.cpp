@@ -11,7 +11,9 @@
 #include "fakes.h"
 #include "my_app.h"
 #include "picture_fixtures.h"
+#include "pixel_buffer.h"
 #include "raster/pixel_canvas.h"
+#include "scene_fixture.h"
 #include "ui/tree.h"
 
 namespace {
@@ -35,16 +37,11 @@ testing_support::Bytes flatPng(std::uint32_t width, std::uint32_t height, std::u
 // The store painting into pixels in memory, as into a window's surface.
 struct Offscreen {
   Offscreen(int width, int height, const std::filesystem::path& assetRoot)
-      : pixels(static_cast<std::size_t>(width * height), kPage),
-        view{pixels.data(), width, height, width},
+      : screen({width, height}, kPage),
         store(assetRoot.string() + "/", raster::ChannelOrder::Argb, reports),
-        canvas(view, raster::ChannelOrder::Argb, store) {}
-  std::uint32_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y * view.width + x)];
-  }
+        canvas(screen.view, raster::ChannelOrder::Argb, store) {}
 
-  std::vector<std::uint32_t> pixels;
-  raster::PixelView view;
+  testing_support::PixelBuffer screen;
   std::ostringstream reports;
   pictures::PictureStore store;
   raster::PixelCanvas canvas;
@@ -74,14 +71,15 @@ TEST(PictureStore, StretchesAOnePixelPictureOverAnyBox) {
        {}},
   };
   for (const Case& c : cases) {
-    std::fill(offscreen.pixels.begin(), offscreen.pixels.end(), kPage);
-    offscreen.canvas.drawImage(*load.image, c.box, offscreen.view.bounds());
+    offscreen.screen.fill(kPage);
+    offscreen.canvas.drawImage(*load.image, c.box, offscreen.screen.view.bounds());
     for (const auto& p : c.painted) {
-      EXPECT_EQ(offscreen.at(p.left, p.top), 0xFF2080C0u)
+      EXPECT_EQ(offscreen.screen.at(p.left, p.top), 0xFF2080C0u)
           << c.name << " at " << p.left << "," << p.top;
     }
     for (const auto& p : c.bare) {
-      EXPECT_EQ(offscreen.at(p.left, p.top), kPage) << c.name << " at " << p.left << "," << p.top;
+      EXPECT_EQ(offscreen.screen.at(p.left, p.top), kPage)
+          << c.name << " at " << p.left << "," << p.top;
     }
   }
 }
@@ -251,14 +249,12 @@ TEST(PictureStore, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
       // the mass.
       tree.repaintAll();
       tree.frame(Seconds{0}, offscreen.canvas);
-      tree.pointerDown({}, {544, 158});
-      tree.pointerUp({}, {544, 158});
+      scene::tap(tree, scene::kTruckAtRest);
       tree.frame(Seconds{1}, recording);
       tree.frame(Seconds{20}, recording);
       EXPECT_DOUBLE_EQ(tree.laidOut()[1].area.left, 640) << name << ": the truck went";
       EXPECT_DOUBLE_EQ(tree.laidOut()[2].area.top, 230.4) << name << ": so did the mass";
-      tree.pointerDown({}, {156, 260});
-      tree.pointerUp({}, {156, 260});
+      scene::tap(tree, scene::kMassMoved);
       tree.frame(Seconds{21}, recording);
       tree.frame(Seconds{40}, recording);
       EXPECT_DOUBLE_EQ(tree.laidOut()[1].area.left, 384) << name << ": and both came back";

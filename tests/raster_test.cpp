@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pixel_buffer.h"
 #include "raster/draw.h"
 #include "raster/resample.h"
 #include "raster/sprite.h"
@@ -10,21 +11,9 @@
 namespace {
 
 using raster::Bitmap;
-using raster::PixelView;
 using raster::Sprite;
+using testing_support::PixelBuffer;
 using ui::PixelRect;
-
-// Pixels in memory of a given size, all set to one value at first.
-struct Canvas {
-  Canvas(int width, int height, std::uint32_t pixel)
-      : pixels(static_cast<std::size_t>(width * height), pixel),
-        view{pixels.data(), width, height, width} {}
-  std::uint32_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y * view.stride + x)];
-  }
-  std::vector<std::uint32_t> pixels;
-  PixelView view;
-};
 
 Bitmap bitmapOf(int width, int height, const std::vector<std::uint32_t>& pixels) {
   Bitmap bitmap({width, height});
@@ -63,7 +52,7 @@ TEST(Raster, ColoursArePremultipliedInTheSurfacesOrder) {
 }
 
 TEST(Raster, FillsOnlyTheAreaInsideTheTarget) {
-  Canvas canvas(4, 3, 0);
+  PixelBuffer canvas({4, 3}, 0);
   raster::fill(canvas.view, {-2, 1, 4, 5}, 7);
   const std::vector<std::uint32_t> expected = {0, 0, 0, 0,  //
                                                7, 7, 0, 0,  //
@@ -109,7 +98,7 @@ TEST(Raster, DrawsASpriteOverTheTargetOnlyInsideTheClip) {
        {W, W, W, W, W, W, W, W, W, W, W, W, W, W, W}},
   };
   for (const Case& c : cases) {
-    Canvas canvas(5, 3, W);
+    PixelBuffer canvas({5, 3}, W);
     raster::draw(canvas.view, sprite, c.left, c.top, c.clip);
     EXPECT_EQ(canvas.pixels, c.expected) << c.name;
   }

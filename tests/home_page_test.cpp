@@ -145,6 +145,14 @@ TEST_F(HomePage, AKeyActsAsOneTapOnTheTruck) {
   EXPECT_NEAR(massTop(), massAt4 + (396 - massAt4) * ui::fastOutSlowIn(8.0 / 9), 1e-9);
   frame(13);
   expectScene(scene::kRestAt1280x720, "back where they started");
+
+  tree_.activate();  // from rest: both go all the way
+  frame(14);
+  frame(14 + 4);
+  EXPECT_GT(truckLeft(), 384) << "the truck is on its way right";
+  EXPECT_LT(massTop(), 396) << "and the mass on its way up";
+  frame(14 + 9);
+  expectScene(scene::kMovedAt1280x720, "arrived, as after a tap");
 }
 
 TEST_F(HomePage, TwoFlipsBeforeAFrameStartNothing) {

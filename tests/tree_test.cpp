@@ -178,6 +178,7 @@ TEST_F(TreeTest, ActivationDoesNothingWhereNoTargetIsShown) {
   tree.frame(Seconds{0}, canvas_);
   tree.activate();
   EXPECT_FALSE(tree.needsFrame()) << "a page without tap targets";
+  EXPECT_TRUE(tree.frame(Seconds{1}, canvas_).empty()) << "a later frame paints nothing";
 }
 
 TEST_F(TreeTest, SleepsWhenNothingIsPending) {

@@ -21,6 +21,15 @@ bool readNumbers(std::istringstream& fields, std::vector<double>& numbers, std::
   return !(fields >> extra);
 }
 
+// A line's words, one space apart, as the messages of every reader of the file name a line.
+std::string words(const std::string& text) {
+  std::istringstream fields(text);
+  std::string word;
+  std::string joined;
+  while (fields >> word) joined += (joined.empty() ? "" : " ") + word;
+  return joined;
+}
+
 }  // namespace
 
 Scene readScene(const std::string& path) {
@@ -47,6 +56,12 @@ Scene readScene(const std::string& path) {
       }
       scene.background = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
       hasBackground = true;
+    } else if (kind == "drawn_distance") {
+      if (!readNumbers(fields, numbers, 1) || !(numbers[0] >= 1 && numbers[0] <= 765) ||
+          numbers[0] != static_cast<int>(numbers[0])) {
+        malformed(path, line, "drawn_distance needs one whole number from 1 to 765");
+      }
+      scene.drawnDistance = static_cast<int>(numbers[0]);
     } else if (kind == "page" || kind == "drawn" || kind == "tap") {
       std::string name;
       if (!(fields >> name) || !readNumbers(fields, numbers, 2)) {
@@ -59,16 +74,27 @@ Scene readScene(const std::string& path) {
         scene.truckTap = point;
         hasTap = true;
       }
+    } else if (kind == "box" || kind == "outline") {
+      // Known, but the probe has no use for them.
+      std::string name;
+      if (!(fields >> name) || !readNumbers(fields, numbers, 4)) {
+        malformed(path, line, kind + " needs NAME and four numbers");
+      }
     } else if (kind == "truck_row") {
       if (!readNumbers(fields, numbers, 4))
         malformed(path, line, "truck_row needs Y FROM REST MOVED");
       scene.truckRow = {numbers[0], numbers[1], numbers[2], numbers[3]};
       hasRow = true;
+    } else if (kind == "mass_column") {
+      if (!readNumbers(fields, numbers, 5))
+        malformed(path, line, "mass_column needs X FROM TO REST MOVED");
     } else if (kind == "truck_seconds") {
       if (!readNumbers(fields, numbers, 1) || numbers[0] <= 0) {
         malformed(path, line, "truck_seconds needs one positive number");
       }
       scene.truckSeconds = numbers[0];
+    } else {
+      malformed(path, line, "unknown line: " + words(text));
     }
   }
   const auto missing = [&](const std::string& what) {

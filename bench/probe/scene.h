@@ -32,6 +32,9 @@ struct DrawnPoint {
 
 struct Scene {
   std::uint32_t background = 0;  // 0xRRGGBB
+  // How far (colourDistance) from the background a pixel must be to count as a picture's; 0
+  // when the file does not say.
+  int drawnDistance = 0;
   std::vector<Fraction> page;    // points that show the bare page
   std::vector<DrawnPoint> drawn;
   Fraction truckTap;  // where a tap sends the truck
@@ -39,9 +42,10 @@ struct Scene {
   double truckSeconds = 0;  // how long the truck takes from rest to moved, at constant speed
 };
 
-// Throws std::runtime_error naming the file and line when the file cannot be read, a line it
-// knows is malformed, or a fact the probe needs is missing. Lines of other kinds are skipped:
-// the file also serves other checks.
+// Throws std::runtime_error naming the file and line when the file cannot be read, a line is
+// malformed or of a kind no reader of the file knows (as the shell's and the browser test's
+// readers do), or a fact the probe needs is missing. Kinds that only other checks use are
+// checked for their shape and skipped.
 Scene readScene(const std::string& path);
 
 }  // namespace probe

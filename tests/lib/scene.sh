@@ -1,6 +1,6 @@
-# Helpers for the checks that look at the real program on a screen (tests/e2e, tests/package,
-# tests/windows): a private Xvfb, the program's window, screenshots, and the home page as
-# scene.txt describes it. Source it after checks.sh.
+# Helpers for the checks that look at the real program on a screen (tests/e2e, tests/exit,
+# tests/package, tests/windows): a private Xvfb, the program's window, screenshots, and the
+# home page as scene.txt describes it. Source it after checks.sh.
 #
 # Every wait polls the screen against a deadline: under Wine the first frame can come
 # seconds after the window, and a slow machine must only make a test slower, never wrong.
@@ -16,10 +16,12 @@ scene_start_display() { start_private_xvfb "$work"; }
 scene_window_size=1280x720
 
 # scene_find_window SECONDS XDOTOOL_SEARCH_ARGS...: waits for the program's visible window and
-# sets wx, wy, w, h to its screen position and size. The program's pid must be in app_pid.
+# sets wid to it, and wx, wy, w, h to its screen position and size. The program's pid must be
+# in app_pid.
 scene_find_window() {
-    local limit=$1 deadline=$((SECONDS + $1)) wid=""
+    local limit=$1 deadline=$((SECONDS + $1))
     shift
+    wid=""
     until [[ -n $wid ]]; do
         kill -0 "$app_pid" 2>/dev/null || fail "the program exited before showing a window"
         ((SECONDS < deadline)) || fail "no visible window of the program within $limit s"
@@ -43,8 +45,7 @@ scene_point() {
         'BEGIN { printf "%d %d", ox + int(x * w), oy + int(y * h) }'
 }
 
-# A pixel counts as drawn when it is clearly away from the page colour, not a faint
-# filtering fringe. RRGGBB.
+# scene_is_drawn RRGGBB: whether a pixel counts as a picture's (scene.txt's drawn_distance).
 scene_is_drawn() {
     local colour=$1 d=0 e i
     [[ $colour =~ ^[0-9A-Fa-f]{6}$ ]] || return 1
@@ -52,7 +53,7 @@ scene_is_drawn() {
         e=$((16#${colour:i:2} - 16#${background:i:2}))
         d=$((d + (e < 0 ? -e : e)))
     done
-    ((d > 48))
+    ((d > scene_drawn_distance))
 }
 
 # scene_check [PATTERN]: whether the last screenshot shows the page colour and the three
@@ -101,15 +102,15 @@ scene_truck_left() {
 }
 
 # scene_first_unlike_page CROP FIELD START: along a one-pixel-wide or -high CROP of the last
-# screenshot (ImageMagick geometry), the first pixel clearly unlike the page colour, as START
-# plus its offset (FIELD 1 across, 2 down); -1 when there is none.
+# screenshot (ImageMagick geometry), the first pixel that counts as a picture's (as
+# scene_is_drawn), as START plus its offset (FIELD 1 across, 2 down); -1 when there is none.
 scene_first_unlike_page() {
     convert "$work/shot.png" -crop "$1" +repage -alpha off -depth 8 txt:- |
         awk -F'[(),:]' -v r=$((16#${background:0:2})) -v g=$((16#${background:2:2})) \
-            -v b=$((16#${background:4:2})) -v field="$2" -v start="$3" '
+            -v b=$((16#${background:4:2})) -v far="$scene_drawn_distance" -v field="$2" -v start="$3" '
         function abs(v) { return v < 0 ? -v : v }
         # Reads to the end: leaving early would kill convert with SIGPIPE.
-        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > 48 { print start + $field; found = 1 }
+        NR > 1 && !found && abs($4 - r) + abs($5 - g) + abs($6 - b) > far { print start + $field; found = 1 }
         END { if (!found) print -1 }'
 }
 
@@ -140,13 +141,19 @@ scene_wait_at_rest() {
     done
 }
 
+# scene_click NAME: a click at the scene's tap point NAME.
+scene_click() {
+    local cx cy
+    [[ -n ${scene_tap[$1]:-} ]] || fail "the scene has no tap point $1"
+    read -r cx cy <<<"$(scene_point ${scene_tap[$1]})"
+    # --sync waits for the pointer to move: it must not already be there from an earlier run.
+    xdotool mousemove 0 0 mousemove --sync "$cx" "$cy" click 1
+}
+
 # scene_click_moves_truck SECONDS: a click on the truck's middle sends it right; sets
 # truck_trail to where its left end was before and after.
 scene_click_moves_truck() {
-    local cx cy
-    read -r cx cy <<<"$(scene_point ${scene_tap[truck]})"
-    # --sync waits for the pointer to move: it must not already be there from an earlier run.
-    scene_truck_moves_after "$1" "the click" xdotool mousemove 0 0 mousemove --sync "$cx" "$cy" click 1
+    scene_truck_moves_after "$1" "the click" scene_click truck
 }
 
 # scene_truck_moves_after SECONDS WHAT COMMAND...: COMMAND (a click, a key) sends the truck,

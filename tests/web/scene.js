@@ -1,5 +1,6 @@
 // Reads tests/lib/scene.txt, the shared description of where the home page shows what, into
-// window fractions. A line this parser does not know is an error: a new fact in the file must
+// window fractions. A line of a kind this parser does not know is an error, as in the file's
+// other readers (tests/lib/scene_file.sh, bench/probe/scene.cpp): a new fact in the file must
 // not be silently ignored here.
 "use strict";
 const fs = require("fs");
@@ -22,6 +23,12 @@ function readScene(path) {
     if (kind === "background") {
       if (!/^[0-9A-Fa-f]{6}$/.test(name || "")) throw new Error(`${where}: background is not RRGGBB`);
       scene.background = [0, 2, 4].map((i) => parseInt(name.slice(i, i + 2), 16));
+    } else if (kind === "drawn_distance") {
+      const [distance] = numbers(1, 1);
+      if (!Number.isInteger(distance) || distance < 1 || distance > 765) {
+        throw new Error(`${where}: drawn_distance needs one whole number from 1 to 765`);
+      }
+      scene.drawnDistance = distance;
     } else if (kind === "box") {
       const [left, top, width, height] = numbers(2, 4);
       scene.boxes[name] = { left, top, width, height };
@@ -43,10 +50,10 @@ function readScene(path) {
       const [left, right, top, bottom] = numbers(2, 4);
       scene.outlines[name] = { left, right, top, bottom };
     } else {
-      throw new Error(`${where}: unknown line "${kind}"`);
+      throw new Error(`${where}: unknown line: ${fields.join(" ")}`);
     }
   });
-  for (const needed of ["background", "truckRow", "truckSeconds"]) {
+  for (const needed of ["background", "drawnDistance", "truckRow", "truckSeconds"]) {
     if (!scene[needed]) throw new Error(`${path}: no ${needed}`);
   }
   for (const box of ["truck_rest", "truck_moved"]) {

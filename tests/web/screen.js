@@ -2,10 +2,6 @@
 // where the truck is and how sharp the pictures' outlines are. Points are window fractions.
 "use strict";
 
-// A pixel counts as drawn when it is clearly away from the page colour, not a faint
-// filtering fringe (the same rule as the desktop window tests).
-const drawnDistance = 48;
-
 function screenReader(scene) {
   const pixelAt = (image, x, y) => {
     const i = (y * image.width + x) * 4;
@@ -17,7 +13,8 @@ function screenReader(scene) {
   const distance = (a, b) => a.reduce((sum, value, i) => sum + Math.abs(value - b[i]), 0);
   const hex = (rgb) => "#" + rgb.map((v) => v.toString(16).padStart(2, "0")).join("").toUpperCase();
   const isPage = (rgb) => distance(rgb, scene.background) === 0;
-  const isDrawn = (rgb) => distance(rgb, scene.background) > drawnDistance;
+  // Clearly a picture's, not a faint filtering fringe: the scene's rule, as on the desktop.
+  const isDrawn = (rgb) => distance(rgb, scene.background) > scene.drawnDistance;
 
   // What in a screenshot differs from the page as laid out; [] when it is drawn as laid out.
   // `only` limits the drawn points to those whose name starts with one of its words.

@@ -1,6 +1,7 @@
-# Sourced by the scripts in scripts/ for what they all do alike: speak under their own name,
+# Sourced by the scripts in scripts/, by bench/run and (through tests/lib/checks.sh) by the
+# checks that run the real program, for what they all do alike: speak under their own name,
 # mark their sections, time their steps and stop at the first failure. Set `script` to the
-# script's name (as in messages: "test-windows") before sourcing.
+# name to speak under (as in messages: "test-windows") before sourcing.
 
 say() { echo "$script: $*"; }
 section() { printf '\n===== %s =====\n' "$*"; }

@@ -9,7 +9,7 @@
 # KEEP_WORK=1 keeps the screenshots and logs of a passing run.
 set -euo pipefail
 
-check=e2e_presenting
+script=e2e_presenting
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 2 ]] || fail "usage: $0 PATH/TO/pulley PATH/TO/cursor_probe"
@@ -38,10 +38,8 @@ export SDL_VIDEODRIVER=x11
 
 source "$here/sanitizer.sh"
 sanitizer_env "$app"
-env "${app_env[@]}" "$app" >"$work/app.log" 2>&1 &
-app_pid=$!
+start_app "$work/app.log" env "${app_env[@]}" "$app"
 scene_find_window 20 --pid "$app_pid"
-wid="$(xdotool search --onlyvisible --pid "$app_pid" | head -n1)"
 window_x=$wx window_y=$wy window_w=$w window_h=$h
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 scene_wait_drawn 20
@@ -112,9 +110,6 @@ step "in a window the pointer stays shown at rest"
 scene_truck_moves_after 20 "Space" xdotool key space
 step "Space sent the truck right ($truck_trail)"
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-quit_cleanly "$status" "$work/app.log"
+quit_app 10 SIGTERM kill -TERM "$app_pid"
+quit_cleanly "$app_status" "$work/app.log"
 echo "e2e_presenting: PASS"

@@ -10,7 +10,7 @@
 # build) only makes the test slower, never wrong.
 set -euo pipefail
 
-check=e2e_window
+script=e2e_window
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 1 ]] || fail "usage: $0 PATH/TO/pulley"
@@ -31,9 +31,7 @@ source "$here/sanitizer.sh"
 sanitizer_env "$app"
 
 # --- the program, started elsewhere so it must find its pictures next to itself
-mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && exec env "${app_env[@]}" "$app") >"$work/app.log" 2>&1 &
-app_pid=$!
+start_app "$work/app.log" env "${app_env[@]}" "$app"
 scene_find_window 20 --pid "$app_pid"
 step "window at +$wx+$wy, ${w}x${h}, on $DISPLAY"
 
@@ -48,8 +46,7 @@ step "page colour and pictures in place; the truck's left end at x=$truck_rest, 
 # places between its two rests, never goes left or past its goal, and the mass rises
 read -r _ _ truck_moved_fraction <<<"$(cut -d' ' -f2- <<<"$scene_truck_row")"
 truck_goal=$(awk -v f="$truck_moved_fraction" -v w="$w" 'BEGIN { printf "%d", f * w }')
-read -r cx cy <<<"$(scene_point ${scene_tap[truck]})"
-xdotool mousemove --sync "$cx" "$cy" click 1 || fail "xdotool could not click"
+scene_click truck || fail "xdotool could not click"
 deadline=$((SECONDS + 12))
 truck_between="" truck_after="" mass_up="" trail=""
 while [[ -z $truck_after || -z $mass_up ]]; do
@@ -75,14 +72,6 @@ done
 step "the truck glided right ($truck_rest -> $truck_between -> $truck_after), the mass rose ($mass_rest -> $mass_up)"
 
 # --- a quit request ends the program cleanly
-kill -TERM "$app_pid"
-deadline=$((SECONDS + 10))
-while kill -0 "$app_pid" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the program did not quit within 10 s of SIGTERM"
-    sleep 0.1
-done
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-quit_cleanly "$status" "$work/app.log"
+quit_app 10 SIGTERM kill -TERM "$app_pid"
+quit_cleanly "$app_status" "$work/app.log"
 step "PASS"

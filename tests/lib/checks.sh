@@ -1,16 +1,13 @@
 # Sourced first by the checks that run the real program (tests/e2e, tests/exit, tests/package,
-# tests/windows): how they speak, what they need, and how they end. Set `check` (the check's
-# name in messages) before sourcing; `work` is its scratch folder, made here.
+# tests/windows): how they speak, what they need, how they start and stop the program, and how
+# they end. Set `script` (the check's name in messages) before sourcing; `work` is its scratch
+# folder, made here.
 #
 # KEEP_WORK=1 keeps the scratch folder (screenshots, logs) of a passing run too.
 
-step() { echo "$check: $* (${SECONDS} s)"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/steps.sh"
 
-# fail MESSAGE: says what went wrong and ends the check.
-fail() {
-    echo "$check: FAIL: $*" >&2
-    exit 1
-}
+step() { say "$* (${SECONDS} s)"; }
 
 # need TOOL...: fails naming the first tool that is not installed.
 need() {
@@ -18,6 +15,40 @@ need() {
     for tool in "$@"; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (the deps scripts install it)"
     done
+}
+
+# start_app LOG COMMAND...: starts the program (COMMAND) in the background from a folder of its
+# own, so that it must find its pictures beside itself and not in the working directory; its
+# output goes to LOG. Sets app_pid.
+start_app() {
+    local log=$1
+    shift
+    mkdir -p "$work/elsewhere"
+    (cd "$work/elsewhere" && exec "$@") >"$log" 2>&1 &
+    app_pid=$! app_child=$!
+}
+
+# quit_app SECONDS WHAT COMMAND...: asks the program (app_pid) to quit by running COMMAND
+# (WHAT names that request in messages) and fails unless it ends within SECONDS (fractions
+# allowed). Sets quit_seconds to how long it took and app_status to its exit status, which
+# only a program of start_app's can give: one that something else started (a shortcut)
+# counts as 0. Clears app_pid.
+quit_app() {
+    local limit=$1 what=$2 asked limit_us
+    shift 2
+    limit_us=$(awk -v s="$limit" 'BEGIN { printf "%d", s * 1000000 }')
+    asked=${EPOCHREALTIME/[.,]/}
+    "$@" >"$work/quit.log" 2>&1 || fail "could not send $what: $(tail -n 1 "$work/quit.log")"
+    while kill -0 "$app_pid" 2>/dev/null; do
+        ((${EPOCHREALTIME/[.,]/} - asked <= limit_us)) || fail "the program is still running $limit s after $what"
+        sleep 0.05
+    done
+    quit_seconds=$(awk -v us=$((${EPOCHREALTIME/[.,]/} - asked)) 'BEGIN { printf "%.2f", us / 1000000 }')
+    app_status=0
+    if [[ $app_pid == "${app_child:-}" ]]; then
+        wait "$app_pid" || app_status=$?
+    fi
+    app_pid=""
 }
 
 # stop PID...: ends processes of ours, politely first and then for sure, so a hung one cannot
@@ -43,7 +74,7 @@ finish() {
     local status=$1 log=${2:-}
     if ((status != 0 || ${KEEP_WORK:-0})); then
         [[ -n $log && -s $log ]] && { echo "--- program output:"; tail -n 40 "$log"; } >&2
-        echo "$check: screenshots and logs kept in $work" >&2
+        say "screenshots and logs kept in $work" >&2
     else
         rm -rf "$work"
     fi

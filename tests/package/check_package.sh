@@ -8,7 +8,7 @@
 # KEEP_WORK=1 keeps the scratch root, screenshots and logs of a passing run.
 set -euo pipefail
 
-check=check_package
+script=check_package
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 2 ]] || fail "usage: $0 PATH/TO/pulley.deb PATH/TO/pulley.tar.gz"
@@ -68,9 +68,7 @@ step "both packages hold the expected files; the .desktop file is valid and its 
 source "$here/../lib/scene.sh"
 scene_start_display
 export SDL_VIDEODRIVER=x11
-mkdir "$work/elsewhere"
-(cd "$work/elsewhere" && exec "$root/usr/bin/pulley") >"$work/app.log" 2>&1 &
-app_pid=$!
+start_app "$work/app.log" "$root/usr/bin/pulley"
 scene_find_window 30 --pid "$app_pid"
 scene_wait_drawn 30
 step "the installed program draws the page and its three pictures"

@@ -1,6 +1,6 @@
-# Sourced by wine_test.sh after tests/lib/scene.sh: one Wine prefix in the private X
-# server, and pulley started, looked at and closed in it. The caller defines fail and step,
-# sets work, and builds tests/windows/window_probe.cpp into work/window_probe.exe.
+# Sourced by wine_test.sh after tests/lib/checks.sh and tests/lib/scene.sh: one Wine prefix in
+# the private X server, and pulley started, looked at and closed in it. The caller builds
+# tests/windows/window_probe.cpp into work/window_probe.exe.
 
 # Debian's wine64 installs its loader outside PATH; the wine package would add a wrapper.
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -38,15 +38,11 @@ wine_end_all() {
     return 0
 }
 
-# wine_start NAME COMMAND...: runs COMMAND from a folder of its own (so the program must find
-# its pictures beside itself), its output in app-NAME.log; sets app_pid.
+# wine_start NAME COMMAND...: start_app with the output in app-NAME.log, which app_log names.
 wine_start() {
-    local name=$1
+    app_log="$work/app-$1.log"
     shift
-    app_log="$work/app-$name.log"
-    mkdir -p "$work/elsewhere"
-    (cd "$work/elsewhere" && exec "$@") >"$app_log" 2>&1 &
-    app_pid=$!
+    start_app "$app_log" "$@"
 }
 
 # wine_adopt_window SECONDS: for a program that something else started (a shortcut): waits for
@@ -66,18 +62,14 @@ wine_adopt_window() {
 # program has ended and its window is gone, so the next run cannot be mistaken for it. A
 # program that this shell started must end with status 0.
 wine_stop() {
-    local deadline=$((SECONDS + 20)) status=0
-    "$wine" "$work/window_probe.exe" close >/dev/null 2>&1 || fail "window_probe.exe found no window to close"
-    while kill -0 "$app_pid" 2>/dev/null ||
-        xdotool search --onlyvisible --classname pulley.exe >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "the program did not end within 20 s of its window being closed"
+    local deadline
+    quit_app 20 "the close request" "$wine" "$work/window_probe.exe" close
+    ((app_status == 0)) || fail "the program ended with status $app_status when its window was closed"
+    deadline=$((SECONDS + 20))
+    while xdotool search --onlyvisible --classname pulley.exe >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || fail "the program's window is still shown 20 s after it ended"
         sleep 0.2
     done
-    if [[ $(jobs -p) == *"$app_pid"* ]]; then
-        wait "$app_pid" || status=$?
-        ((status == 0)) || fail "the program ended with status $status when its window was closed"
-    fi
-    app_pid=""
 }
 
 # wine_run_and_check NAME SECONDS COMMAND...: starts the program, waits for its window (sets

@@ -22,7 +22,7 @@
 # KEEP_WORK=1 keeps the screenshots and logs of a passing run.
 set -euo pipefail
 
-check=wine_test
+script=wine_test
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 [[ $# -eq 3 ]] || fail "usage: $0 ZIP MSI NEWER_MSI"

@@ -13,7 +13,9 @@ ui::Shell MyApp::build() const {
   ui::Shell shell;
   shell.title = "";
   // Only a light theme is given, so following the system's appearance always lands on it.
-  shell.theme.pageBackground = color::lightScheme(kSeedColor).background;
+  const color::Scheme scheme = color::lightScheme(kSeedColor);
+  shell.theme.pageBackground = scheme.background;
+  shell.theme.focus = {scheme.primary, scheme.onPrimary};
   shell.themeMode = ui::ThemeMode::System;
   shell.supportedLocales = {{"en", "US"}};
   shell.home = [] { return MyHomePage{}.makeState(); };

@@ -14,7 +14,7 @@ using ui::PixelRect;
 constexpr PixelRect kPage{0, 0, 100, 80};
 
 DisplayList scene(PixelRect first, PixelRect second, ui::ImageId secondImage = 2) {
-  return {kPage, 0xFFFFFFFF, {{1, first}, {secondImage, second}}};
+  return {kPage, 0xFFFFFFFF, {{1, first}, {secondImage, second}}, {}};
 }
 
 TEST(DisplayList, DamageIsWhereTwoFramesMayLookDifferent) {

@@ -1,7 +1,6 @@
 #include "host/key_actions.h"
 
 #include <SDL.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,6 +121,53 @@ TEST(KeyActions, WhatEachKeyDoes) {
   }
 }
 
+// What a presenter's remote and a keyboard user's keys do, with the screen blanked or not.
+TEST(KeyActions, FocusFullScreenAndBlankScreen) {
+  using host::Blank;
+  struct BlankCase {
+    const char* name;
+    KeyPress press;
+    KeyHost host;
+    bool fullScreen;
+    Blank blank;
+    KeyAction action;
+  };
+  const BlankCase cases[] = {
+      {"tab", plain(Key::Tab), kDesktop, false, Blank::None, KeyAction::FocusNext},
+      {"shift+tab", withShift(Key::Tab), kWindows, false, Blank::None, KeyAction::FocusPrevious},
+      {"tab in the browser is the browser's", plain(Key::Tab), kBrowser, false, Blank::None,
+       KeyAction::None},
+      {"ctrl+tab", withCtrl(Key::Tab), kDesktop, false, Blank::None, KeyAction::None},
+      {"alt+tab (the system's)", withAlt(Key::Tab), kWindows, false, Blank::None, KeyAction::None},
+      {"F5 in a window", plain(Key::F5), kDesktop, false, Blank::None, KeyAction::EnterFullScreen},
+      {"shift+F5 in a window", withShift(Key::F5), kWindows, false, Blank::None,
+       KeyAction::EnterFullScreen},
+      {"F5 in full screen stays", plain(Key::F5), kDesktop, true, Blank::None,
+       KeyAction::EnterFullScreen},
+      {"F5 in the browser reloads", plain(Key::F5), kBrowser, false, Blank::None, KeyAction::None},
+      {"b", plain(Key::B), kDesktop, true, Blank::None, KeyAction::BlankBlack},
+      {"period", plain(Key::Period), kWindows, false, Blank::None, KeyAction::BlankBlack},
+      {"b again", plain(Key::B), kDesktop, true, Blank::Black, KeyAction::Unblank},
+      {"b on white", plain(Key::B), kDesktop, true, Blank::White, KeyAction::BlankBlack},
+      {"w", plain(Key::W), kBrowser, false, Blank::None, KeyAction::BlankWhite},
+      {"comma again", plain(Key::Comma), kDesktop, false, Blank::White, KeyAction::Unblank},
+      {"shift+b (a capital B)", withShift(Key::B), kDesktop, false, Blank::None,
+       KeyAction::BlankBlack},
+      {"ctrl+w (close, the system's)", withCtrl(Key::W), kDesktop, false, Blank::None,
+       KeyAction::None},
+      {"b held", repeated(Key::B), kDesktop, false, Blank::Black, KeyAction::None},
+      {"Esc when blanked brings the scene back", plain(Key::Escape), kDesktop, true, Blank::Black,
+       KeyAction::Unblank},
+      {"Esc when blanked in the browser", plain(Key::Escape), kBrowser, false, Blank::White,
+       KeyAction::Unblank},
+      {"space when blanked still moves the scene", plain(Key::Space), kDesktop, true, Blank::Black,
+       KeyAction::Activate},
+  };
+  for (const BlankCase& c : cases) {
+    EXPECT_EQ(host::keyAction(c.press, c.host, c.fullScreen, c.blank), c.action) << c.name;
+  }
+}
+
 TEST(KeyActions, KeysByTheirPlatformNames) {
   struct Name {
     SDL_Keycode sdl;
@@ -140,10 +186,15 @@ TEST(KeyActions, KeysByTheirPlatformNames) {
       {SDLK_DOWN, "ArrowDown", Key::Down},
       {SDLK_F11, "F11", Key::F11},
       {SDLK_ESCAPE, "Escape", Key::Escape},
-      {SDLK_F5, "F5", Key::Other},
-      {SDLK_b, "b", Key::Other},
-      {SDLK_PERIOD, ".", Key::Other},
-      {SDLK_TAB, "Tab", Key::Other},
+      {SDLK_F5, "F5", Key::F5},
+      {SDLK_b, "b", Key::B},
+      {SDLK_b, "B", Key::B},
+      {SDLK_PERIOD, ".", Key::Period},
+      {SDLK_w, "w", Key::W},
+      {SDLK_w, "W", Key::W},
+      {SDLK_COMMA, ",", Key::Comma},
+      {SDLK_TAB, "Tab", Key::Tab},
+      {SDLK_F6, "F6", Key::Other},
       {SDLK_UNKNOWN, "", Key::Other},
   };
   for (const Name& n : names) {

@@ -60,19 +60,23 @@ inline void expectBox(const ui::Rect& actual, const ui::Rect& expected, const st
 
 // The whole application, headless: the real shell and home page on a fake clock, a recording
 // canvas and a loader that decodes nothing. The first frame is drawn at 0 s.
-class SceneTest : public ::testing::Test {
- protected:
-  explicit SceneTest(ui::Metrics metrics = {{1280, 720}, 0, 1},
-                     std::set<std::string> brokenPictures = {})
+// A plain class, so a case table can make a fresh scene for each case; SceneTest is the same
+// as a fixture.
+class Scene {
+ public:
+  explicit Scene(ui::Metrics metrics = {{1280, 720}, 0, 1},
+                 std::set<std::string> brokenPictures = {})
       : tree_(MyApp{}.build(), loader_, reports_) {
     loader_.broken = std::move(brokenPictures);
     tree_.setMetrics(metrics);
     frame(0);
   }
 
+  // As a host draws one: the frame, then what assistive technology is to hear of it.
   void frame(double seconds) {
     canvas_.reset();
     tree_.frame(ui::Seconds{seconds}, canvas_);
+    news_ = tree_.takeAccessibilityNews();
   }
 
   void resize(double width, double height) { tree_.setMetrics({{width, height}, 0, 1}); }
@@ -106,6 +110,12 @@ class SceneTest : public ::testing::Test {
   std::ostringstream reports_;
   testing_support::RecordingCanvas canvas_;
   ui::Tree tree_;
+  ui::AccessibilityNews news_;  // of the last frame
+};
+
+class SceneTest : public ::testing::Test, public Scene {
+ protected:
+  using Scene::Scene;
 };
 
 }  // namespace scene

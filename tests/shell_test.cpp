@@ -7,7 +7,7 @@ namespace {
 TEST(Shell, ResolvesTheThemeFromModeAndAppearance) {
   ui::Shell shell;
   shell.theme.pageBackground = 0xFFFFFFFF;
-  const ui::Theme dark{0xFF000000};
+  const ui::Theme dark{0xFF000000, {}};
   struct Case {
     bool hasDark;
     ui::ThemeMode mode;

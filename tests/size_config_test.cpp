@@ -24,7 +24,7 @@ class MetricsProbe final : public ui::Component {
     width = SizeConfig::screenWidth();
     height = SizeConfig::screenHeight();
     fullHeight = SizeConfig::screenFullHeight();
-    return {{width, fullHeight}, ui::layers({})};
+    return {{width, fullHeight}, ui::layers({}), {}, {}};
   }
   int builds = 0;
   double width = 0;

@@ -25,7 +25,10 @@ class TwoTargets final : public ui::Component {
       return ui::placed({at, at}, {100, 100}, {},
                         ui::tapTarget([&taps] { ++taps; }, ui::picture(asset)));
     };
-    return {size, ui::layers({target(0, lowTaps, "low.png"), target(50, highTaps, "high.png")})};
+    return {size,
+            ui::layers({target(0, lowTaps, "low.png"), target(50, highTaps, "high.png")}),
+            {},
+            {}};
   }
   int lowTaps = 0;
   int highTaps = 0;
@@ -148,7 +151,7 @@ TEST_F(TreeTest, ActivationTapsTheFirstTargetInLayoutOrderNotTheTopOne) {
 class NoTargets final : public ui::Component {
  public:
   ui::Page build(ui::Context& context) override {
-    return {context.metrics().size, ui::picture("low.png")};
+    return {context.metrics().size, ui::picture("low.png"), {}, {}};
   }
 };
 

@@ -4,6 +4,10 @@
 
 namespace host {
 
+// The program's name as people see it. It is the window's own title, which screen readers and
+// task switchers name the window by; the shell's title is for hosts that show one beside it.
+inline constexpr const char* kDisplayName = PULLEY_DISPLAY_NAME;
+
 // The binding between the UI layer and the platform (SDL: the display, its events, the frame
 // clock, the picture decoder). It comes up first, before the application's root is built; then
 // it runs the root's shell in its window until the window is closed.

@@ -17,12 +17,25 @@ struct KeyName {
 
 // Each key under its names; the keypad's Enter is Enter too.
 constexpr KeyName kKeyNames[] = {
-    {Key::Space, SDLK_SPACE, " "},          {Key::Enter, SDLK_RETURN, "Enter"},
-    {Key::Enter, SDLK_KP_ENTER, "Enter"},   {Key::PageDown, SDLK_PAGEDOWN, "PageDown"},
-    {Key::PageUp, SDLK_PAGEUP, "PageUp"},   {Key::Left, SDLK_LEFT, "ArrowLeft"},
-    {Key::Right, SDLK_RIGHT, "ArrowRight"}, {Key::Up, SDLK_UP, "ArrowUp"},
-    {Key::Down, SDLK_DOWN, "ArrowDown"},    {Key::F11, SDLK_F11, "F11"},
+    {Key::Space, SDLK_SPACE, " "},
+    {Key::Enter, SDLK_RETURN, "Enter"},
+    {Key::Enter, SDLK_KP_ENTER, "Enter"},
+    {Key::PageDown, SDLK_PAGEDOWN, "PageDown"},
+    {Key::PageUp, SDLK_PAGEUP, "PageUp"},
+    {Key::Left, SDLK_LEFT, "ArrowLeft"},
+    {Key::Right, SDLK_RIGHT, "ArrowRight"},
+    {Key::Up, SDLK_UP, "ArrowUp"},
+    {Key::Down, SDLK_DOWN, "ArrowDown"},
+    {Key::F11, SDLK_F11, "F11"},
     {Key::Escape, SDLK_ESCAPE, "Escape"},
+    {Key::Tab, SDLK_TAB, "Tab"},
+    {Key::F5, SDLK_F5, "F5"},
+    {Key::B, SDLK_b, "b"},
+    {Key::B, SDLK_b, "B"},
+    {Key::Period, SDLK_PERIOD, "."},
+    {Key::W, SDLK_w, "w"},
+    {Key::W, SDLK_w, "W"},
+    {Key::Comma, SDLK_COMMA, ","},
 };
 
 struct Binding {
@@ -38,11 +51,14 @@ constexpr Binding kBindings[] = {
     {Key::Left, KeyAction::Activate},        {Key::Right, KeyAction::Activate},
     {Key::Up, KeyAction::Activate},          {Key::Down, KeyAction::Activate},
     {Key::F11, KeyAction::ToggleFullScreen}, {Key::Escape, KeyAction::LeaveFullScreen},
+    {Key::Tab, KeyAction::FocusNext},        {Key::F5, KeyAction::EnterFullScreen},
+    {Key::B, KeyAction::BlankBlack},         {Key::Period, KeyAction::BlankBlack},
+    {Key::W, KeyAction::BlankWhite},         {Key::Comma, KeyAction::BlankWhite},
 };
 
 }  // namespace
 
-KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen) {
+KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen, Blank blank) {
   if (press.repeat) return KeyAction::None;
   const bool altOnly = press.alt && !press.ctrl && !press.super;
   if (host == KeyHost::WindowsDesktop && press.key == Key::Enter && altOnly) {
@@ -52,11 +68,21 @@ KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen) {
   const auto binding = std::find_if(std::begin(kBindings), std::end(kBindings),
                                     [&](const Binding& b) { return b.key == press.key; });
   if (binding == std::end(kBindings)) return KeyAction::None;
+  const bool browser = host == KeyHost::Browser;
   switch (binding->action) {
+    case KeyAction::FocusNext:
+      if (browser) return KeyAction::None;
+      return press.shift ? KeyAction::FocusPrevious : KeyAction::FocusNext;
     case KeyAction::ToggleFullScreen:
-      return host == KeyHost::Browser ? KeyAction::None : binding->action;
+    case KeyAction::EnterFullScreen:
+      return browser ? KeyAction::None : binding->action;
     case KeyAction::LeaveFullScreen:
-      return host == KeyHost::Browser || !fullScreen ? KeyAction::None : binding->action;
+      if (blank != Blank::None) return KeyAction::Unblank;
+      return browser || !fullScreen ? KeyAction::None : binding->action;
+    case KeyAction::BlankBlack:
+      return blank == Blank::Black ? KeyAction::Unblank : binding->action;
+    case KeyAction::BlankWhite:
+      return blank == Blank::White ? KeyAction::Unblank : binding->action;
     default:
       return binding->action;
   }

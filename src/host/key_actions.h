@@ -9,7 +9,25 @@ struct SDL_KeyboardEvent;
 namespace host {
 
 // The keys that mean something here; every other key is Other.
-enum class Key { Other, Space, Enter, PageDown, PageUp, Left, Right, Up, Down, F11, Escape };
+enum class Key {
+  Other,
+  Space,
+  Enter,
+  PageDown,
+  PageUp,
+  Left,
+  Right,
+  Up,
+  Down,
+  F11,
+  Escape,
+  Tab,
+  F5,
+  B,
+  Period,
+  W,
+  Comma
+};
 
 // One key going down, as the platform reports it.
 struct KeyPress {
@@ -21,7 +39,21 @@ struct KeyPress {
   bool repeat = false;  // sent again because the key is held
 };
 
-enum class KeyAction { None, Activate, ToggleFullScreen, LeaveFullScreen };
+enum class KeyAction {
+  None,
+  Activate,
+  FocusNext,
+  FocusPrevious,
+  ToggleFullScreen,
+  EnterFullScreen,
+  LeaveFullScreen,
+  BlankBlack,
+  BlankWhite,
+  Unblank,
+};
+
+// A presenter's blank screen: the scene hidden behind black or white.
+enum class Blank { None, Black, White };
 
 // Where the keys are read. The desktop program goes full screen itself, and on Windows
 // Alt+Enter toggles that too, as it does in many Windows programs; in the browser, full
@@ -29,10 +61,15 @@ enum class KeyAction { None, Activate, ToggleFullScreen, LeaveFullScreen };
 enum class KeyHost { Desktop, WindowsDesktop, Browser };
 
 // What a key press does. Space, Enter, Page Down, Page Up and the arrows activate the page
-// (what presenter remotes and laptop keyboards send); F11 toggles full screen; Esc leaves it
-// and does nothing in a window. A held key acts once, and a key with Ctrl, Alt or Super held
-// does nothing, so the system's shortcuts stay the system's; Shift changes nothing.
-KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen);
+// (what presenter remotes and laptop keyboards send); Tab and Shift+Tab move the keyboard focus
+// on the desktop (in the browser the page's buttons are the browser's tab stops). F11 toggles
+// full screen, F5 and Shift+F5 (a remote's "start show") enter it; Esc brings a blanked scene
+// back, else leaves full screen, and does nothing in a window. B or period blank the screen
+// black, W or comma white, and the same key again brings the scene back. A held key acts
+// once, and a key with Ctrl, Alt or Super held does nothing, so the system's shortcuts stay
+// the system's; Shift changes nothing but Tab. In the browser F5 and F11 stay the browser's.
+KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen,
+                    Blank blank = Blank::None);
 
 // The key of SDL's key code, and of a DOM KeyboardEvent's `key` value.
 Key keyOfSdl(std::int32_t key);  // an SDL_Keycode

@@ -94,6 +94,35 @@ void WindowSession::handle(const SDL_Event& event) {
   }
 }
 
+bool WindowSession::act(KeyAction action) {
+  // What a blanked screen shows, as a projector shows nothing or a lit page.
+  constexpr ui::Color kBlack = 0xFF000000;
+  constexpr ui::Color kWhite = 0xFFFFFFFF;
+  switch (action) {
+    case KeyAction::Activate:
+      tree_.activate();
+      return true;
+    case KeyAction::FocusNext:
+      tree_.focusNext(true);
+      return true;
+    case KeyAction::FocusPrevious:
+      tree_.focusPrevious(true);
+      return true;
+    case KeyAction::BlankBlack:
+    case KeyAction::BlankWhite:
+    case KeyAction::Unblank:
+      blank_ = action == KeyAction::BlankBlack   ? Blank::Black
+               : action == KeyAction::BlankWhite ? Blank::White
+                                                 : Blank::None;
+      tree_.setBlank(blank_ == Blank::Black   ? std::optional(kBlack)
+                     : blank_ == Blank::White ? std::optional(kWhite)
+                                              : std::nullopt);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void WindowSession::windowChanged(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) pixels_.sizeChanged();
   switch (event.event) {

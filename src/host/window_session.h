@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/key_actions.h"
 #include "host/pixels/window_pixels.h"
 #include "pictures/picture_store.h"
 #include "ui/shell.h"
@@ -31,8 +32,10 @@ class WindowSession {
   // soon as SDL sees it, which may be before it reaches the queue.
   void windowChanged(const SDL_WindowEvent& event);
 
-  // Activation from the keyboard: as one tap on the page's first tap target.
-  void activate() { tree_.activate(); }
+  // Does what `action` asks of the page: activation, keyboard focus (round the page's targets)
+  // and the blank screen; other actions (full screen) are the loop's. Returns whether it acted.
+  bool act(KeyAction action);
+  Blank blank() const { return blank_; }
 
   bool quitRequested() const { return quit_; }
   // When the next frame is wanted (ui::Tree::nextFrameAt; at once when the window must be
@@ -53,6 +56,7 @@ class WindowSession {
   pictures::PictureStore pictures_;
   ui::Tree tree_;
   double scale_ = 1;
+  Blank blank_ = Blank::None;
   bool minimized_ = false;
   bool quit_ = false;
   bool drawing_ = false;

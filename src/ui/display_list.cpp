@@ -1,5 +1,7 @@
 #include "ui/display_list.h"
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -41,6 +43,14 @@ std::vector<PixelRect> damageBetween(const DisplayList& before, const DisplayLis
     add(before.items[i].box);
     add(after.items[i].box);
   }
+  const std::size_t rings = std::max(before.rings.size(), after.rings.size());
+  for (std::size_t i = 0; i < rings; ++i) {
+    const bool inBefore = i < before.rings.size();
+    const bool inAfter = i < after.rings.size();
+    if (inBefore && inAfter && before.rings[i] == after.rings[i]) continue;
+    if (inBefore) add(before.rings[i].box);
+    if (inAfter) add(after.rings[i].box);
+  }
   return joined(std::move(areas));
 }
 
@@ -50,6 +60,18 @@ void paintArea(const DisplayList& list, PixelRect area, Canvas& canvas) {
   canvas.fill(area, list.background);
   for (const DisplayItem& item : list.items) {
     if (!intersection(item.box, area).empty()) canvas.drawImage(item.image, item.box, area);
+  }
+  for (const DisplayRing& ring : list.rings) {
+    const PixelRect& b = ring.box;
+    const int w = std::min({ring.width, b.width, b.height});
+    const PixelRect sides[] = {{b.left, b.top, b.width, w},
+                               {b.left, b.bottom() - w, b.width, w},
+                               {b.left, b.top + w, w, b.height - 2 * w},
+                               {b.right() - w, b.top + w, w, b.height - 2 * w}};
+    for (const PixelRect& side : sides) {
+      const PixelRect painted = intersection(side, area);
+      if (!painted.empty()) canvas.fill(painted, ring.color);
+    }
   }
 }
 

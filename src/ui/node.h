@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -10,7 +11,8 @@
 
 // A page is described as a small tree of values, made anew by every build. The tree of
 // elements (tree.h) compares each description with the previous one; nothing here holds
-// state between builds.
+// state between builds. Texts are the program's own constants (string literals): they are
+// passed on as views, so a build allocates nothing for them.
 
 namespace ui {
 
@@ -33,8 +35,12 @@ struct Placed {
 };
 
 // Runs `onTap` when a pointer taps inside the area where its child is drawn at that moment.
+// It is also a button that people reach with the keyboard and assistive technology: `name` is
+// what a screen reader calls it, and `pressed` the state of what it toggles.
 struct TapTarget {
   std::function<void()> onTap;
+  std::string_view name;
+  bool pressed = false;
 };
 
 // A picture from the asset folder, stretched to fill its area exactly (aspect not kept).
@@ -60,17 +66,25 @@ inline Node placed(Point position, Size size, Transition transition, Node child)
   return {Placed{position, size, transition}, {std::move(child)}};
 }
 inline Node tapTarget(std::function<void()> onTap, Node child) {
-  return {TapTarget{std::move(onTap)}, {std::move(child)}};
+  return {TapTarget{std::move(onTap), {}, false}, {std::move(child)}};
+}
+inline Node tapTarget(std::string_view name, bool pressed, std::function<void()> onTap,
+                      Node child) {
+  return {TapTarget{std::move(onTap), name, pressed}, {std::move(child)}};
 }
 inline Node picture(std::string asset) {
   return {Picture{std::move(asset)}, {}};
 }
 
 // A whole page: a body of a fixed size at the page's top-left corner, on the theme's page
-// background.
+// background. `description` says what the page shows as a whole, for those who cannot see it;
+// `status` says what the last change did, and hosts that speak announce it each time it
+// changes (not at the first build).
 struct Page {
   Size body;
   Node content;
+  std::string_view description;
+  std::string_view status;
 };
 
 }  // namespace ui

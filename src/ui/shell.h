@@ -13,8 +13,17 @@
 
 namespace ui {
 
+// The ring around the item that has keyboard focus: `ring` between two thin bands of `halo`,
+// so that it stands out against light and dark surroundings alike.
+struct FocusColors {
+  Color ring = 0xFF000000;
+  Color halo = 0xFFFFFFFF;
+  friend bool operator==(const FocusColors&, const FocusColors&) = default;
+};
+
 struct Theme {
   Color pageBackground = 0xFFFFFFFF;
+  FocusColors focus;
   friend bool operator==(const Theme&, const Theme&) = default;
 };
 

@@ -6,17 +6,17 @@
 
 namespace ui {
 
-void Taps::addTarget(Rect area, std::function<void()> onTap) {
-  targets_.push_back({area, std::move(onTap)});
+std::optional<std::size_t> Taps::targetAt(Point at) const {
+  for (std::size_t i = targets_.size(); i-- > 0;) {
+    if (targets_[i].area.contains(at)) return i;
+  }
+  return std::nullopt;
 }
 
 void Taps::pointerDown(PointerId pointer, Point at, Button button) {
   pointerCancel(pointer);
   if (button != Button::Primary) return;
-  const auto hit = std::find_if(targets_.rbegin(), targets_.rend(),
-                                [&](const Target& target) { return target.area.contains(at); });
-  if (hit == targets_.rend()) return;
-  pressed_.push_back({pointer, at, hit->onTap});
+  if (const auto hit = targetAt(at)) pressed_.push_back({pointer, at, targets_[*hit].target.onTap});
 }
 
 void Taps::pointerMove(PointerId pointer, Point at) {
@@ -40,9 +40,9 @@ void Taps::pointerCancel(PointerId pointer) {
   std::erase_if(pressed_, [&](const Press& p) { return p.pointer == pointer; });
 }
 
-bool Taps::activateFirst() const {
-  if (targets_.empty() || !targets_.front().onTap) return false;
-  targets_.front().onTap();
+bool Taps::activate(std::size_t index) const {
+  if (index >= targets_.size() || !targets_[index].target.onTap) return false;
+  targets_[index].target.onTap();
   return true;
 }
 

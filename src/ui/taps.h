@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "ui/node.h"
 #include "ui/values/geometry.h"
 
 namespace ui {
@@ -26,25 +30,28 @@ inline constexpr double kTapSlop = 18;
 // tap two targets at once.
 class Taps {
  public:
+  struct Target {
+    Rect area;
+    TapTarget target;
+  };
+
   // The targets as a frame laid them out, bottom to top: the last one added wins where they
   // overlap. A press under way keeps the handler it went down on.
   void clearTargets() { targets_.clear(); }
-  void addTarget(Rect area, std::function<void()> onTap);
+  void addTarget(Rect area, const TapTarget& target) { targets_.push_back({area, target}); }
+  const std::vector<Target>& targets() const { return targets_; }
+  // The place among the targets of the top one at `at`.
+  std::optional<std::size_t> targetAt(Point at) const;
 
   void pointerDown(PointerId pointer, Point at, Button button);
   void pointerMove(PointerId pointer, Point at);
   void pointerUp(PointerId pointer, Point at);
   void pointerCancel(PointerId pointer);
 
-  // Runs the handler of the first target laid out, as a tap on it would; false when there is
-  // none.
-  bool activateFirst() const;
+  // Runs the handler of target `index`, as a tap on it would; false when there is none.
+  bool activate(std::size_t index) const;
 
  private:
-  struct Target {
-    Rect area;
-    std::function<void()> onTap;
-  };
   struct Press {
     PointerId pointer;
     Point down;

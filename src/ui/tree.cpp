@@ -1,6 +1,7 @@
 #include "ui/tree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace ui {
@@ -80,7 +81,8 @@ void Tree::setPreferredLocales(std::vector<Locale> preferred) {
 }
 
 std::optional<Seconds> Tree::nextFrameAt() const {
-  if (repaintWanted_ || !imagesToRepaint_.empty() || (page_ && page_->rebuildWanted_)) {
+  if (repaintWanted_ || refreshWanted_ || !imagesToRepaint_.empty() ||
+      (page_ && page_->rebuildWanted_)) {
     return lastFrame_;
   }
   return moving_ ? nextChange_ : std::nullopt;
@@ -107,6 +109,7 @@ void Tree::repaintImage(ImageId image) {
 const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   if (page_ && page_->rebuildWanted_) rebuild(now);
   lastFrame_ = now;
+  refreshWanted_ = false;
   moving_ = false;
   movers_.clear();
   nextChange_.reset();
@@ -116,12 +119,16 @@ const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   if (!root_ || !body_ || isEmpty(metrics_.size)) {
     // Nothing is shown, so the next page that can be shown is painted whole.
     shown_ = {};
+    accessibleItems_.clear();
+    focus_.fit(0);
+    notices_.frame(accessibleItems_, false, now);
     repaintWanted_ = false;
     imagesToRepaint_.clear();
     return painted_;
   }
   layOut(*root_, Rect{0, 0, body_->width, body_->height}, now);
   if (moving_) nextChange_ = nextVisibleChange(now);
+  updateAccessibleItems(now);
   DisplayList next = displayList();
   // Assigned, not replaced, so the list keeps its room from frame to frame.
   if (repaintWanted_) {
@@ -153,6 +160,9 @@ void Tree::rebuild(Seconds now) {
   Context context(metrics_, *page_);
   Page page = page_->build(context);
   body_ = page.body;
+  description_ = page.description;
+  if (status_ && *status_ != page.status) notices_.announce(page.status);
+  status_ = page.status;
   if (root_) {
     reconcile(*root_, std::move(page.content), now);
   } else {
@@ -180,7 +190,7 @@ void Tree::layOut(Element& element, Rect area, Seconds now) {
                        {area.left + at.x, area.top + at.y, placed.size.width, placed.size.height});
                  },
                  [&](const TapTarget& target) {
-                   taps_.addTarget(area, target.onTap);
+                   taps_.addTarget(area, target);
                    layOutChildren(area);
                  },
                  [&](const Picture& picture) {
@@ -190,11 +200,23 @@ void Tree::layOut(Element& element, Rect area, Seconds now) {
              element.kind);
 }
 
+void Tree::updateAccessibleItems(Seconds now) {
+  const std::vector<Taps::Target>& targets = taps_.targets();
+  focus_.fit(targets.size());
+  accessibleItems_.resize(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const Taps::Target& target = targets[i];
+    accessibleItems_[i] = {target.target.name, target.target.pressed, focus_.index() == i,
+                           target.area};
+  }
+  notices_.frame(accessibleItems_, moving_, now);
+}
+
 DisplayList Tree::displayList() {
   const double ratio = metrics_.pixelRatio;
-  DisplayList list{toPixels({0, 0, metrics_.size.width, metrics_.size.height}, ratio),
-                   theme().pageBackground,
-                   {}};
+  const PixelRect page = toPixels({0, 0, metrics_.size.width, metrics_.size.height}, ratio);
+  if (blank_) return {page, *blank_, {}, {}};
+  DisplayList list{page, theme().pageBackground, {}, {}};
   list.items.reserve(laidOut_.size());
   for (const LaidOutPicture& picture : laidOut_) {
     // A picture that cannot be loaded leaves its area showing the background.
@@ -202,7 +224,80 @@ DisplayList Tree::displayList() {
       list.items.push_back({*image, toPixels(picture.area, ratio)});
     }
   }
+  if (focus_.ringShown()) addFocusRing(list);
   return list;
+}
+
+void Tree::addFocusRing(DisplayList& list) const {
+  // In logical pixels, outwards from the picture's box: a gap, a band of halo, the ring, and
+  // another band of halo.
+  constexpr double kGap = 1;
+  constexpr double kHalo = 1;
+  constexpr double kRing = 2;
+  const double ratio = metrics_.pixelRatio;
+  const auto pixels = [&](double logical) {
+    return std::max(1, static_cast<int>(std::lround(logical * ratio)));
+  };
+  const FocusColors colors = systemFocus_.value_or(theme().focus);
+  const Rect box = taps_.targets()[*focus_.index()].area;
+  const auto around = [&](int out) {
+    const PixelRect inner = toPixels(box, ratio);
+    return PixelRect{inner.left - out, inner.top - out, inner.width + 2 * out,
+                     inner.height + 2 * out};
+  };
+  const int gap = pixels(kGap);
+  const int halo = pixels(kHalo);
+  const int ring = pixels(kRing);
+  list.rings.push_back({around(gap + 2 * halo + ring), halo, colors.halo});
+  list.rings.push_back({around(gap + halo + ring), ring, colors.ring});
+  list.rings.push_back({around(gap + halo), halo, colors.halo});
+}
+
+void Tree::pointerDown(PointerId pointer, Point at, Button button) {
+  if (button == Button::Primary) {
+    const bool ringWasShown = focus_.ringShown();
+    focus_.pointerDown(taps_.targetAt(at));
+    if (ringWasShown) refreshWanted_ = true;
+  }
+  taps_.pointerDown(pointer, at, button);
+}
+
+bool Tree::focusNext(bool wrap) {
+  focus_.next(taps_.targets().size(), wrap);
+  refreshWanted_ = true;
+  return focus_.index().has_value();
+}
+
+bool Tree::focusPrevious(bool wrap) {
+  focus_.previous(taps_.targets().size(), wrap);
+  refreshWanted_ = true;
+  return focus_.index().has_value();
+}
+
+void Tree::setFocus(std::optional<std::size_t> index, bool showRing) {
+  if (index && *index >= taps_.targets().size()) index.reset();
+  focus_.set(index, showRing);
+  refreshWanted_ = true;
+}
+
+void Tree::activate() {
+  taps_.activate(focus_.index().value_or(0));
+}
+
+void Tree::activateItem(std::size_t index) {
+  taps_.activate(index);
+}
+
+void Tree::setBlank(std::optional<Color> color) {
+  if (color == blank_) return;
+  blank_ = color;
+  refreshWanted_ = true;
+}
+
+void Tree::setSystemFocusColors(std::optional<FocusColors> colors) {
+  if (colors == systemFocus_) return;
+  systemFocus_ = colors;
+  refreshWanted_ = true;
 }
 
 }  // namespace ui

@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "ui/accessibility.h"
 #include "ui/canvas.h"
 #include "ui/component.h"
 #include "ui/display_list.h"
@@ -63,17 +65,45 @@ class Tree {
   // Pointer input in logical pixels. Only the primary button taps; a tap needs the pointer to
   // go down on a tap target and come up within kTapSlop of where it went down. Its handler runs
   // at pointer-up.
-  void pointerDown(PointerId pointer, Point at, Button button = Button::Primary) {
-    taps_.pointerDown(pointer, at, button);
-  }
+  // A primary pointer going down also moves keyboard focus to the target under it and hides
+  // the focus ring.
+  void pointerDown(PointerId pointer, Point at, Button button = Button::Primary);
   void pointerMove(PointerId pointer, Point at) { taps_.pointerMove(pointer, at); }
   void pointerUp(PointerId pointer, Point at) { taps_.pointerUp(pointer, at); }
   void pointerCancel(PointerId pointer) { taps_.pointerCancel(pointer); }
 
-  // Keyboard activation: does what a tap on the page's first tap target does, first in the
-  // order the page lays its targets out (where keyboard focus would start), as the last frame
-  // laid them out. Nothing when that frame showed no page or no tap target.
-  void activate() { taps_.activateFirst(); }
+  // Keyboard focus moves over the tap targets in the order the last frame laid them out.
+  // Tab: to the next target (from none, the first); past the last, round to the first when
+  // `wrap`, else out of the page, leaving none focused (a browser's next stop takes it).
+  // Returns whether a target has focus after. Either shows the focus ring.
+  bool focusNext(bool wrap);
+  bool focusPrevious(bool wrap);
+  // Focus on target `index`, or on none, as when the host moved it (a browser's button took
+  // focus); `showRing` after keyboard use.
+  void setFocus(std::optional<std::size_t> index, bool showRing);
+  std::optional<std::size_t> focused() const { return focus_.index(); }
+  bool focusRingShown() const { return focus_.ringShown(); }
+
+  // Keyboard activation: does what a tap on the focused target does; with none focused, what a
+  // tap on the first target in layout order does (where focus would start). Nothing when the
+  // last frame showed no page or no tap target.
+  void activate();
+  // Does what a tap on target `index` does, as a screen reader's press of that button.
+  void activateItem(std::size_t index);
+
+  // The tap targets as the last frame laid them out, for assistive technology.
+  const std::vector<AccessibleItem>& accessibleItems() const { return accessibleItems_; }
+  // What the page shows as a whole, in words.
+  std::string_view pageDescription() const { return description_; }
+  // What changed for assistive technology since the last call (see AccessibilityNotices).
+  AccessibilityNews takeAccessibilityNews() { return notices_.take(); }
+
+  // Covers the whole page with `color` (a presenter's blank screen) or shows it again; the
+  // motions go on underneath.
+  void setBlank(std::optional<Color> color);
+  std::optional<Color> blank() const { return blank_; }
+  // The system's own focus colours (high contrast, forced colours) in place of the theme's.
+  void setSystemFocusColors(std::optional<FocusColors> colors);
 
   // Where the last frame laid out each picture, bottom to top, in logical pixels: also those
   // that could not be loaded and so were not drawn.
@@ -97,7 +127,9 @@ class Tree {
 
   void rebuild(Seconds now);
   void layOut(Element& element, Rect area, Seconds now);
+  void updateAccessibleItems(Seconds now);
   DisplayList displayList();
+  void addFocusRing(DisplayList& list) const;
   std::optional<Seconds> nextVisibleChange(Seconds now) const;
 
   Shell shell_;
@@ -117,6 +149,14 @@ class Tree {
   DisplayList shown_;
   std::vector<PixelRect> painted_;
   Taps taps_;
+  Focus focus_;
+  AccessibilityNotices notices_;
+  std::vector<AccessibleItem> accessibleItems_;
+  std::string_view description_;
+  std::optional<std::string_view> status_;  // none before the first build
+  std::optional<Color> blank_;
+  std::optional<FocusColors> systemFocus_;
+  bool refreshWanted_ = false;  // what the page shows may differ without a rebuild
 };
 
 }  // namespace ui

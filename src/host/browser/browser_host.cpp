@@ -56,9 +56,10 @@ int SDLCALL wake(void* pagePointer, SDL_Event* event) {
 EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* pagePointer) {
   const KeyPress press{keyOfDom(event->key), event->ctrlKey != 0,  event->altKey != 0,
                        event->metaKey != 0,  event->shiftKey != 0, event->repeat != 0};
-  if (keyAction(press, kThisKeyHost, false) != KeyAction::Activate) return EM_FALSE;
   Page& page = *static_cast<Page*>(pagePointer);
-  page.session->activate();
+  if (!page.session->act(keyAction(press, kThisKeyHost, false, page.session->blank()))) {
+    return EM_FALSE;
+  }
   page.resume();
   return EM_TRUE;
 }
@@ -106,9 +107,8 @@ int Binding::run(ui::Shell shell) {
   Page page;
   // The canvas is sized by the page's style sheet (the whole viewport); SDL takes that size,
   // and with high DPI allowed keeps the canvas's pixels at the device's ratio to it.
-  page.window.reset(SDL_CreateWindow(shell.title.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                     SDL_WINDOWPOS_UNDEFINED, 1280, 720,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  page.window.reset(SDL_CreateWindow(kDisplayName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     1280, 720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!page.window) return fail("cannot use the page's canvas");
   const auto first = page.pixels.acquire();
   if (!first) return fail("cannot draw on the page's canvas");

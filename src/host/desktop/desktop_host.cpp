@@ -175,7 +175,7 @@ int Binding::run(ui::Shell shell) {
   if (!ok_) return fail("cannot open the display");
   drawWithoutGpu();
   const sdl::WindowPtr window = createFirstWindow(
-      shell.title.c_str(), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      kDisplayName, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) return fail("cannot create the window");
   const std::unique_ptr<WindowPixels> pixels = windowPixelsOf(*window);
   const auto first = pixels->acquire();

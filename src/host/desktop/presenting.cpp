@@ -27,17 +27,19 @@ void Presenting::setFullScreen(bool fullScreen) {
 void Presenting::handle(const SDL_Event& event, ui::Seconds now) {
   switch (event.type) {
     case SDL_KEYDOWN:
-      switch (keyAction(keyPressOf(event.key), kThisKeyHost, fullScreen())) {
-        case KeyAction::Activate:
-          session_.activate();
-          break;
+      switch (const KeyAction action =
+                  keyAction(keyPressOf(event.key), kThisKeyHost, fullScreen(), session_.blank())) {
         case KeyAction::ToggleFullScreen:
           setFullScreen(!fullScreen());
+          break;
+        case KeyAction::EnterFullScreen:
+          if (!fullScreen()) setFullScreen(true);
           break;
         case KeyAction::LeaveFullScreen:
           setFullScreen(false);
           break;
-        case KeyAction::None:
+        default:
+          session_.act(action);
           break;
       }
       break;

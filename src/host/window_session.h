@@ -37,6 +37,17 @@ class WindowSession {
   bool act(KeyAction action);
   Blank blank() const { return blank_; }
 
+  // What assistive technology is told of the page (ui::Tree's items, in logical pixels), and
+  // what it asks of it.
+  const std::vector<ui::AccessibleItem>& accessibleItems() const { return tree_.accessibleItems(); }
+  std::string_view pageDescription() const { return tree_.pageDescription(); }
+  ui::AccessibilityNews takeAccessibilityNews() { return tree_.takeAccessibilityNews(); }
+  void setFocus(std::optional<std::size_t> item, bool showRing) { tree_.setFocus(item, showRing); }
+  void activateItem(std::size_t item) { tree_.activateItem(item); }
+  void setSystemFocusColors(std::optional<ui::FocusColors> colors) {
+    tree_.setSystemFocusColors(colors);
+  }
+
   bool quitRequested() const { return quit_; }
   // When the next frame is wanted (ui::Tree::nextFrameAt; at once when the window must be
   // shown again); never while nothing changes or the window cannot be drawn.

@@ -29,8 +29,9 @@ constexpr std::size_t kMassItem = 1;
 // The scene driven from the keyboard.
 class KeyboardScene : public scene::Scene {
  public:
-  // Presses keys as the desktop host does: "Tab", "Shift+Tab", "Space", or "Click truck" /
-  // "Click mass" for a pointer tap; a frame follows each, a tenth of a second later.
+  // Presses keys as the desktop host does: "Tab", "Shift+Tab", "Space", or "Click truck",
+  // "Click mass", "Click page" for a pointer tap; a frame follows each, a tenth of a second
+  // later.
   void press(const std::vector<std::string>& keys) {
     for (const std::string& key : keys) {
       if (key == "Tab") tree_.focusNext(true);
@@ -38,6 +39,7 @@ class KeyboardScene : public scene::Scene {
       if (key == "Space") tree_.activate();
       if (key == "Click truck") tap(kTruckAtRest);
       if (key == "Click mass") tap(kMassAtRest);
+      if (key == "Click page") tap({1200, 700});
       frame(now_ += 0.1);
     }
   }
@@ -68,6 +70,12 @@ TEST_F(Keyboard, KeySequencesLeaveFocusAndStateWhereAUserExpects) {
       {"space twice sends it back", {"Tab", "Space", "Space"}, kTruckItem, false, true},
       {"a click hides the ring and takes focus", {"Tab", "Click mass"}, kMassItem, true, false},
       {"tab after a click shows it again, next on", {"Click mass", "Tab"}, kTruckItem, true, true},
+      {"a click beside them leaves none focused", {"Tab", "Click page"}, kNone, false, false},
+      {"and tab starts again at the truck",
+       {"Tab", "Tab", "Click page", "Tab"},
+       kTruckItem,
+       false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

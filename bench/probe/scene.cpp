@@ -85,6 +85,13 @@ Scene readScene(const std::string& path) {
         malformed(path, line, "truck_row needs Y FROM REST MOVED");
       scene.truckRow = {numbers[0], numbers[1], numbers[2], numbers[3]};
       hasRow = true;
+    } else if (kind == "focus_ring") {
+      // Known, but the probe never moves the keyboard's focus.
+      std::string ring;
+      std::string halo;
+      if (!(fields >> ring >> halo) || !readNumbers(fields, numbers, 1)) {
+        malformed(path, line, "focus_ring needs RING HALO GAP");
+      }
     } else if (kind == "mass_column") {
       if (!readNumbers(fields, numbers, 5))
         malformed(path, line, "mass_column needs X FROM TO REST MOVED");

@@ -50,7 +50,7 @@ void Focus::set(std::optional<std::size_t> index, bool ringShown) {
 }
 
 void Focus::pointerDown(std::optional<std::size_t> hit) {
-  if (hit) index_ = hit;
+  index_ = hit;
   ringShown_ = false;
 }
 

@@ -42,8 +42,8 @@ class Focus {
   void next(std::size_t count, bool wrap);
   void previous(std::size_t count, bool wrap);
   void set(std::optional<std::size_t> index, bool ringShown);
-  // A pointer went down on target `hit`, which takes focus, or beside every target; either way
-  // the ring hides.
+  // A pointer went down on target `hit`, which takes focus, or beside every target, which
+  // leaves none focused (as a click on a page's background does); either way the ring hides.
   void pointerDown(std::optional<std::size_t> hit);
   // The page now has `count` targets: a focus past them is dropped.
   void fit(std::size_t count);

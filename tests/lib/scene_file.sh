@@ -11,13 +11,15 @@
 #   scene_mass_column     "X FROM TO REST MOVED"
 #   scene_truck_seconds   how long the truck's glide takes
 #   scene_outline[NAME]   "LEFT RIGHT TOP BOTTOM"
+#   scene_focus_ring      "RING HALO GAP": the focus ring's colours (RRGGBB) and its distance
+#                         from a picture's box in logical pixels
 # A line of a kind not listed here is an error, as in the other readers of the file
 # (tests/web/scene.js, bench/probe/scene.cpp): a new fact must not be passed over unseen.
 # The caller defines fail MESSAGE.
 
 declare -A scene_box=() scene_page=() scene_drawn=() scene_tap=() scene_outline=()
 scene_background="" scene_drawn_distance="" scene_truck_row="" scene_mass_column=""
-scene_truck_seconds=""
+scene_truck_seconds="" scene_focus_ring=""
 
 scene_read() {
     local file line=0 text fields kind name rest
@@ -39,6 +41,7 @@ scene_read() {
         mass_column) scene_mass_column="$name $rest" ;;
         truck_seconds) scene_truck_seconds=$name ;;
         outline) scene_outline[$name]=$rest ;;
+        focus_ring) scene_focus_ring="$name $rest" ;;
         *) fail "$file:$line: unknown line: ${fields[*]}" ;;
         esac
     done <"$file"

@@ -46,6 +46,13 @@ function readScene(path) {
       scene.massColumn = { x, from, to, rest, moved };
     } else if (kind === "truck_seconds") {
       [scene.truckSeconds] = numbers(1, 1);
+    } else if (kind === "focus_ring") {
+      const hex = (value) => {
+        if (!/^[0-9A-Fa-f]{6}$/.test(value || "")) throw new Error(`${where}: focus_ring colours are RRGGBB`);
+        return [0, 2, 4].map((i) => parseInt(value.slice(i, i + 2), 16));
+      };
+      const [gap] = numbers(3, 1);
+      scene.focusRing = { ring: hex(fields[1]), halo: hex(fields[2]), gap };
     } else if (kind === "outline") {
       const [left, right, top, bottom] = numbers(2, 4);
       scene.outlines[name] = { left, right, top, bottom };

@@ -40,6 +40,7 @@ need Xvfb xdotool import convert cmake msiinfo unshare "$objdump" "$windres" "$c
 xvfb_pid=""
 source "$here/../lib/scene.sh"
 source "$here/wine.sh"
+source "$here/../lib/keyboard.sh"
 cleanup() {
     local status=$?
     set +e  # every step of the cleanup runs, whatever the one before it returned
@@ -157,6 +158,16 @@ for keys in "F11 Escape" "alt+Return alt+Return" "F11 Escape"; do
 done
 wine_stop
 step "from a path of $(($(wine_path "$long_dir/$folder" | wc -m) - 1)) characters: drawn; Space sent the truck right ($truck_trail); F11 and Esc, Alt+Enter twice, F11 and Esc: full screen at ${screen_w}x$screen_h and back to $windowed_frame"
+
+# --- the keyboard alone: the focus ring, Tab and Space, the blank screen (keys go to the window
+# under the pointer, which the round's click leaves on the bare page)
+wine_start keyboard "$wine" "$app_dir/pulley.exe"
+scene_find_window 60 --classname pulley.exe
+scene_wait_drawn 60
+xdotool mousemove --sync $(scene_point ${scene_page[right_of_desk]})
+keyboard_round
+wine_stop
+step "the keyboard alone works as on Linux"
 
 # --- from a read-only folder: the program writes nothing, so it must not need to. Root
 # writes through any permission, so for root the folder is mounted read-only in a mount

@@ -3,7 +3,8 @@
 // Implements: SDL's start-up and hints, the first window, a loop asleep in the event queue
 // while nothing moves and, while something does, awake only when it will next look different;
 // window changes drawn at once from an event watch (Windows does not read the queue while the
-// user drags an edge); full screen, presenter keys and the pointer's hiding; frame pacing.
+// user drags an edge); full screen, presenter keys and the pointer's hiding; frame pacing;
+// Windows' high-contrast colours for the focus ring.
 // Does not: use a GPU context (the pixels are painted in memory, see host/pixels/); read a
 // desktop scale on X11, where SDL 2 reports none; speak to screen readers (SDL 2 has no
 // accessibility support).
@@ -22,6 +23,7 @@
 #include "host/desktop/first_window.h"
 #include "host/desktop/frame_pacer.h"
 #include "host/desktop/presenting.h"
+#include "host/desktop/system_colors.h"
 #include "host/display.h"
 #include "host/pixels/window_pixels.h"
 #include "host/window_session.h"
@@ -74,6 +76,7 @@ class DesktopLoop {
   DesktopLoop& operator=(const DesktopLoop&) = delete;
 
   int run() {
+    session_.setSystemFocusColors(systemFocusColors());
     // The first frame is painted before the window is shown, so no blank window flashes up;
     // showing it puts those pixels on the screen.
     draw(clockNow());
@@ -142,6 +145,11 @@ class DesktopLoop {
     }
     if (event->window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
       loop.pacer_.setRefreshRate(refreshRate(loop.window_));
+    }
+    // A change of the system's contrast setting comes to no SDL event; it is looked at again
+    // whenever the window comes back to the front.
+    if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+      loop.session_.setSystemFocusColors(systemFocusColors());
     }
     loop.session_.windowChanged(event->window);
     if (loop.session_.wantsFrame()) loop.draw(clockNow());

@@ -48,6 +48,9 @@ class WindowSession {
     tree_.setSystemFocusColors(colors);
   }
 
+  // SDL's window units per logical pixel: what turns the items' boxes into the window's.
+  double windowScale() const { return scale_; }
+
   bool quitRequested() const { return quit_; }
   // When the next frame is wanted (ui::Tree::nextFrameAt; at once when the window must be
   // shown again); never while nothing changes or the window cannot be drawn.

@@ -17,7 +17,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "host/accessibility/bridge.h"
 #include "host/binding.h"
 #include "host/clock.h"
 #include "host/desktop/first_window.h"
@@ -64,9 +67,12 @@ void drawWithoutGpu() {
 
 class DesktopLoop {
  public:
-  DesktopLoop(SDL_Window& window, WindowSession& session)
+  DesktopLoop(SDL_Window& window, WindowSession& session, SharedPage& shared,
+              AccessibilityBridge* bridge)
       : window_(window),
         session_(session),
+        shared_(shared),
+        bridge_(bridge),
         presenting_(window, session),
         pacer_(refreshRate(window)) {
     SDL_AddEventWatch(&DesktopLoop::watch, this);
@@ -107,6 +113,27 @@ class DesktopLoop {
   void draw(ui::Seconds now) {
     session_.drawFrame(now);
     pacer_.frameDrawn(now);
+    tellBridge();
+  }
+
+  // Hands what changed for assistive technology to the bridge, if one is open.
+  void tellBridge() {
+    const ui::AccessibilityNews news = session_.takeAccessibilityNews();
+    if (!bridge_) return;
+    if (news.itemsChanged) {
+      std::vector<BridgeItem> items;
+      std::optional<std::size_t> focused;
+      for (const ui::AccessibleItem& item : session_.accessibleItems()) {
+        if (item.focused) focused = items.size();
+        items.push_back({std::string(item.name), item.pressed, item.focused,
+                         ui::toPixels(item.box, session_.windowScale())});
+      }
+      shared_.set(std::move(items), std::string(session_.pageDescription()));
+      const bool focusMoved = focused != toldFocus_;
+      toldFocus_ = focused;
+      bridge_->itemsChanged(focusMoved);
+    }
+    if (news.announcement) bridge_->announce(*news.announcement);
   }
 
   // Sleeps in the event queue until an event arrives, the next frame is due or the pointer is
@@ -131,6 +158,12 @@ class DesktopLoop {
   }
 
   void dispatch(const SDL_Event& event) {
+    if (const auto request = bridgeRequestOf(event)) {
+      // A screen reader's press is a tap; its focus shows the ring, as the keyboard's does.
+      if (request->first == BridgeRequest::Press) session_.activateItem(request->second);
+      if (request->first == BridgeRequest::Focus) session_.setFocus(request->second, true);
+      return;
+    }
     presenting_.handle(event, clockNow());
     session_.handle(event);
   }
@@ -158,6 +191,9 @@ class DesktopLoop {
 
   SDL_Window& window_;
   WindowSession& session_;
+  SharedPage& shared_;
+  AccessibilityBridge* bridge_;
+  std::optional<std::size_t> toldFocus_;
   Presenting presenting_;
   FramePacer pacer_;
 };
@@ -189,7 +225,11 @@ int Binding::run(ui::Shell shell) {
   const auto first = pixels->acquire();
   if (!first) return fail("cannot draw in the window");
   WindowSession session(*window, *pixels, first->order, std::move(shell), std::cerr);
-  DesktopLoop loop(*window, session);
+  registerBridgeRequests();
+  SharedPage shared;
+  const std::unique_ptr<AccessibilityBridge> bridge =
+      openAccessibilityBridge(*window, shared, std::cerr);
+  DesktopLoop loop(*window, session, shared, bridge.get());
   return loop.run();
 }
 

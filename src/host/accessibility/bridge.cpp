@@ -1,0 +1,51 @@
+#include "host/accessibility/bridge.h"
+
+#include <SDL.h>
+
+namespace host {
+namespace {
+
+// SDL hands out event types at run time; 0 until registered (SDL's "none" would be -1).
+Uint32 requestEvent = 0;
+
+}  // namespace
+
+void SharedPage::set(std::vector<BridgeItem> items, std::string description) {
+  const std::lock_guard lock(mutex_);
+  items_ = std::move(items);
+  description_ = std::move(description);
+}
+
+std::vector<BridgeItem> SharedPage::items() const {
+  const std::lock_guard lock(mutex_);
+  return items_;
+}
+
+std::string SharedPage::description() const {
+  const std::lock_guard lock(mutex_);
+  return description_;
+}
+
+void registerBridgeRequests() {
+  if (requestEvent != 0) return;
+  const Uint32 type = SDL_RegisterEvents(1);
+  if (type != static_cast<Uint32>(-1)) requestEvent = type;
+}
+
+void sendBridgeRequest(BridgeRequest request, std::size_t item) {
+  if (requestEvent == 0) return;
+  SDL_Event event{};
+  event.type = requestEvent;
+  event.user.code = static_cast<Sint32>(request);
+  // The item's place travels in the pointer's bits: nothing is allocated across threads.
+  event.user.data1 = reinterpret_cast<void*>(item);
+  SDL_PushEvent(&event);
+}
+
+std::optional<std::pair<BridgeRequest, std::size_t>> bridgeRequestOf(const SDL_Event& event) {
+  if (requestEvent == 0 || event.type != requestEvent) return std::nullopt;
+  return std::pair{static_cast<BridgeRequest>(event.user.code),
+                   reinterpret_cast<std::size_t>(event.user.data1)};
+}
+
+}  // namespace host

@@ -22,11 +22,8 @@ trap stop_and_finish EXIT
 
 source "$here/../lib/scene.sh"
 scene_start_display
-export SDL_VIDEODRIVER=x11
 source "$here/sanitizer.sh"
-sanitizer_env "$app"
-start_app "$work/app.log" env "${app_env[@]}" "$app"
-scene_find_window 20 --pid "$app_pid"
+e2e_start "$app"
 scene_wait_drawn 20
 xdotool windowfocus --sync "$wid"
 step "a ${w}x$h window, drawn and focused"

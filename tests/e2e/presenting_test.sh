@@ -34,12 +34,9 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     ((SECONDS < deadline)) || fail "evilwm did not come up within 15 s"
     sleep 0.1
 done
-export SDL_VIDEODRIVER=x11
 
 source "$here/sanitizer.sh"
-sanitizer_env "$app"
-start_app "$work/app.log" env "${app_env[@]}" "$app"
-scene_find_window 20 --pid "$app_pid"
+e2e_start "$app"
 window_x=$wx window_y=$wy window_w=$w window_h=$h
 read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
 scene_wait_drawn 20

@@ -1,5 +1,6 @@
-# Sourced by the end-to-end checks. A sanitizer build of pulley reports leaks when it exits:
-# those of system libraries are excused, so the program's own still fail the check.
+# Sourced by the end-to-end checks after scene.sh: how they start the program, and how they
+# judge its exit. A sanitizer build of pulley reports leaks when it exits: those of system
+# libraries are excused, so the program's own still fail the check.
 
 # sanitizer_env APP: sets app_env, the environment to start APP with (empty unless APP is a
 # sanitizer build).
@@ -8,6 +9,16 @@ sanitizer_env() {
     if ldd "$1" 2>/dev/null | grep -q libasan; then
         app_env+=("LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp")
     fi
+}
+
+# e2e_start APP: starts APP from a folder of its own on the X11 driver (a desktop session's own
+# video driver choice must not leak in), with the sanitizer's environment when it is a
+# sanitizer build, and waits for its window (wid, wx, wy, w, h).
+e2e_start() {
+    export SDL_VIDEODRIVER=x11
+    sanitizer_env "$1"
+    start_app "$work/app.log" env "${app_env[@]}" "$1"
+    scene_find_window 20 --pid "$app_pid"
 }
 
 # quit_cleanly STATUS LOG: fails unless the program quit with STATUS 0. One leak is excused

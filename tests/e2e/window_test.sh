@@ -24,15 +24,10 @@ trap stop_and_finish EXIT
 
 source "$here/../lib/scene.sh"
 scene_start_display
-# A desktop session's own video driver choice must not leak in.
-export SDL_VIDEODRIVER=x11
-
 source "$here/sanitizer.sh"
-sanitizer_env "$app"
 
 # --- the program, started elsewhere so it must find its pictures next to itself
-start_app "$work/app.log" env "${app_env[@]}" "$app"
-scene_find_window 20 --pid "$app_pid"
+e2e_start "$app"
 step "window at +$wx+$wy, ${w}x${h}, on $DISPLAY"
 
 # --- the page colour and each picture where the layout puts them, the truck and the mass at

@@ -1,0 +1,394 @@
+// Linux: the ATK plug-in, a shared library the program loads only once assistive technology is
+// on, so that GLib, ATK and libatk-bridge cost nothing otherwise.
+// Implements: an AT-SPI application "pulley" holding a frame named after the window with the
+// page's items as push buttons (names, pressed and focused state, screen extents through
+// AtkComponent, a "click" action, focus on request), served by libatk-bridge from GLib's main
+// loop on a thread of its own; focus and state events as the loop reports changes. Requests go
+// back to the program's loop, which acts on them as on a tap or a Tab.
+// Does not: speak the loop's notices (ATK 2.46 has no announcement call); report extents on
+// Wayland, where a window has no screen position; unload or shut libatk-bridge down (the
+// process's exit closes its connection, which AT-SPI's registry notices).
+#include "host/accessibility/linux_atk_plugin.h"
+
+#include <X11/Xlib.h>
+#include <atk-bridge.h>
+#include <atk/atk.h>
+#include <glib.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using host::BridgeItem;
+using host::BridgeRequest;
+using host::atk::Plugin;
+using host::atk::PluginHost;
+using host::atk::PluginWindow;
+
+enum class Kind { Application, Frame, Button };
+
+// An accessible object of ours; which one by kind and, for a button, its item's place.
+struct PulleyNode {
+  AtkObject parent;
+  Kind kind;
+  int index;
+};
+struct PulleyNodeClass {
+  AtkObjectClass parent;
+};
+
+class AtkTree;
+// The plug-in's one tree: GObject's virtual functions get no pointer of ours.
+AtkTree* theTree = nullptr;
+
+class AtkTree final : public Plugin {
+ public:
+  AtkTree(PluginHost& host, PluginWindow window)
+      : host_(host), window_(std::move(window)), loop_(g_main_loop_new(nullptr, FALSE)) {
+    theTree = this;
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~AtkTree() override {
+    // An idle source, not g_main_loop_quit at once: the loop may not be running yet.
+    post([this] { g_main_loop_quit(loop_); });
+    thread_.join();
+    theTree = nullptr;
+  }
+  AtkTree(const AtkTree&) = delete;
+  AtkTree& operator=(const AtkTree&) = delete;
+
+  void itemsChanged(bool focusMoved) override {
+    post([this, focusMoved] { update(focusMoved); });
+  }
+
+  // ATK 2.46 has no call that hands a sentence to screen readers.
+  void announce(std::string_view) override {}
+
+  // The rest runs on the GLib thread.
+
+  AtkObject* root() const { return root_; }
+  int childCount(const PulleyNode& node) const {
+    switch (node.kind) {
+      case Kind::Application:
+        return 1;
+      case Kind::Frame:
+        return static_cast<int>(buttons_.size());
+      case Kind::Button:
+        return 0;
+    }
+    return 0;
+  }
+  AtkObject* child(const PulleyNode& node, int i) const {
+    if (node.kind == Kind::Application && i == 0) return frame_;
+    if (node.kind == Kind::Frame && i >= 0 && i < static_cast<int>(buttons_.size())) {
+      return buttons_[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+  }
+  const BridgeItem* item(const PulleyNode& node) const {
+    if (node.kind != Kind::Button || node.index < 0 ||
+        node.index >= static_cast<int>(items_.size())) {
+      return nullptr;
+    }
+    return &items_[static_cast<std::size_t>(node.index)];
+  }
+  void request(BridgeRequest request, const PulleyNode& node) {
+    if (item(node)) host_.request(request, static_cast<std::size_t>(node.index));
+  }
+
+  // The window's client area on the screen, asked of the X server each time: the window may
+  // have moved without anything on the page changing.
+  AtkRectangle windowOnScreen() {
+    AtkRectangle area{0, 0, 0, 0};
+    if (!window_.x11Window) return area;
+    if (!display_) display_ = XOpenDisplay(nullptr);
+    if (!display_) return area;
+    XWindowAttributes attributes;
+    Window child = 0;
+    if (!XGetWindowAttributes(display_, window_.x11Window, &attributes) ||
+        !XTranslateCoordinates(display_, window_.x11Window, attributes.root, 0, 0, &area.x, &area.y,
+                               &child)) {
+      return area;
+    }
+    area.width = attributes.width;
+    area.height = attributes.height;
+    return area;
+  }
+
+ private:
+  // Runs `work` on the GLib thread, from any thread.
+  void post(std::function<void()> work) {
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, g_main_loop_get_context(loop_));
+    g_source_unref(source);
+  }
+
+  void run();
+  void update(bool focusMoved);
+  AtkObject* makeNode(Kind kind, int index, AtkRole role, const char* name, AtkObject* parent);
+
+  PluginHost& host_;
+  const PluginWindow window_;
+  GMainLoop* loop_;
+  std::thread thread_;
+  Display* display_ = nullptr;
+  AtkObject* root_ = nullptr;
+  AtkObject* frame_ = nullptr;
+  std::vector<AtkObject*> buttons_;
+  std::vector<BridgeItem> items_;
+};
+
+// --- the GObject type of our accessible objects
+
+PulleyNode& nodeOf(gpointer object);
+
+void pulley_node_component_init(AtkComponentIface* iface);
+void pulley_node_action_init(AtkActionIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(PulleyNode, pulley_node, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, pulley_node_component_init)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, pulley_node_action_init))
+
+PulleyNode& nodeOf(gpointer object) {
+  return *G_TYPE_CHECK_INSTANCE_CAST(object, pulley_node_get_type(), PulleyNode);
+}
+
+void pulley_node_init(PulleyNode*) {}
+
+gint nodeChildCount(AtkObject* object) {
+  return theTree->childCount(nodeOf(object));
+}
+
+AtkObject* nodeChild(AtkObject* object, gint i) {
+  AtkObject* child = theTree->child(nodeOf(object), i);
+  return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+}
+
+gint nodeIndex(AtkObject* object) {
+  const PulleyNode& node = nodeOf(object);
+  if (node.kind == Kind::Frame) return 0;
+  if (node.kind == Kind::Button) return node.index;
+  return -1;
+}
+
+AtkStateSet* nodeStates(AtkObject* object) {
+  AtkStateSet* states = atk_state_set_new();
+  const PulleyNode& node = nodeOf(object);
+  if (node.kind == Kind::Application) return states;
+  for (AtkStateType state :
+       {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING}) {
+    atk_state_set_add_state(states, state);
+  }
+  if (node.kind == Kind::Frame) {
+    atk_state_set_add_state(states, ATK_STATE_ACTIVE);
+    atk_state_set_add_state(states, ATK_STATE_RESIZABLE);
+  }
+  if (const BridgeItem* item = theTree->item(node)) {
+    atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+    if (item->focused) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
+    if (item->pressed) atk_state_set_add_state(states, ATK_STATE_PRESSED);
+  }
+  return states;
+}
+
+void pulley_node_class_init(PulleyNodeClass* nodeClass) {
+  AtkObjectClass* objectClass = ATK_OBJECT_CLASS(nodeClass);
+  objectClass->get_n_children = nodeChildCount;
+  objectClass->ref_child = nodeChild;
+  objectClass->get_index_in_parent = nodeIndex;
+  objectClass->ref_state_set = nodeStates;
+}
+
+// Extents in the coordinates asked for: the screen's, the window's or the parent's.
+void nodeExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                 AtkCoordType coords) {
+  const PulleyNode& node = nodeOf(component);
+  AtkRectangle box{0, 0, 0, 0};
+  AtkRectangle origin{0, 0, 0, 0};
+  if (node.kind == Kind::Frame) {
+    box = theTree->windowOnScreen();
+    if (coords != ATK_XY_SCREEN) box.x = box.y = 0;
+  } else if (const BridgeItem* item = theTree->item(node)) {
+    box = {item->box.left, item->box.top, item->box.width, item->box.height};
+    if (coords == ATK_XY_SCREEN) origin = theTree->windowOnScreen();
+  }
+  if (x) *x = origin.x + box.x;
+  if (y) *y = origin.y + box.y;
+  if (width) *width = box.width;
+  if (height) *height = box.height;
+}
+
+// The button under a point, for mouse review and hit tests.
+AtkObject* nodeAt(AtkComponent* component, gint x, gint y, AtkCoordType coords) {
+  const PulleyNode& node = nodeOf(component);
+  for (int i = 0; i < theTree->childCount(node); ++i) {
+    AtkObject* child = theTree->child(node, i);
+    if (atk_component_contains(ATK_COMPONENT(child), x, y, coords)) {
+      return ATK_OBJECT(g_object_ref(child));
+    }
+  }
+  return nullptr;
+}
+
+gboolean nodeGrabFocus(AtkComponent* component) {
+  const PulleyNode& node = nodeOf(component);
+  if (!theTree->item(node)) return FALSE;
+  theTree->request(BridgeRequest::Focus, node);
+  return TRUE;
+}
+
+AtkLayer nodeLayer(AtkComponent* component) {
+  return nodeOf(component).kind == Kind::Frame ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
+}
+
+void pulley_node_component_init(AtkComponentIface* iface) {
+  iface->get_extents = nodeExtents;
+  iface->ref_accessible_at_point = nodeAt;
+  iface->grab_focus = nodeGrabFocus;
+  iface->get_layer = nodeLayer;
+}
+
+gint nodeActionCount(AtkAction* action) {
+  return theTree->item(nodeOf(action)) ? 1 : 0;
+}
+
+gboolean nodeDoAction(AtkAction* action, gint i) {
+  const PulleyNode& node = nodeOf(action);
+  if (i != 0 || !theTree->item(node)) return FALSE;
+  theTree->request(BridgeRequest::Press, node);
+  return TRUE;
+}
+
+// "click" is the name screen readers look for on a push button.
+const gchar* nodeActionName(AtkAction* action, gint i) {
+  return i == 0 && nodeActionCount(action) ? "click" : nullptr;
+}
+
+const gchar* nodeActionDescription(AtkAction* action, gint i) {
+  return i == 0 && nodeActionCount(action) ? "Sends the truck and the mass to their other place"
+                                           : nullptr;
+}
+
+void pulley_node_action_init(AtkActionIface* iface) {
+  iface->get_n_actions = nodeActionCount;
+  iface->do_action = nodeDoAction;
+  iface->get_name = nodeActionName;
+  iface->get_localized_name = nodeActionName;
+  iface->get_description = nodeActionDescription;
+}
+
+// --- the application, as ATK asks for it
+
+AtkObject* applicationRoot() {
+  return theTree ? theTree->root() : nullptr;
+}
+const gchar* toolkitName() {
+  return "pulley";
+}
+const gchar* toolkitVersion() {
+  return PULLEY_VERSION;
+}
+
+AtkObject* AtkTree::makeNode(Kind kind, int index, AtkRole role, const char* name,
+                             AtkObject* parent) {
+  auto* node = static_cast<PulleyNode*>(g_object_new(pulley_node_get_type(), nullptr));
+  node->kind = kind;
+  node->index = index;
+  AtkObject* object = ATK_OBJECT(node);
+  atk_object_initialize(object, nullptr);
+  atk_object_set_role(object, role);
+  atk_object_set_name(object, name);
+  if (parent) atk_object_set_parent(object, parent);
+  return object;
+}
+
+void AtkTree::run() {
+  GMainContext* context = g_main_loop_get_context(loop_);
+  // Held for the thread's life, so that no other thread ever runs this context's sources.
+  g_main_context_acquire(context);
+  // No toolkit of ours gives ATK its root: the utility class's functions are filled in, as a
+  // toolkit's ATK support does.
+  auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+  util->get_root = applicationRoot;
+  util->get_toolkit_name = toolkitName;
+  util->get_toolkit_version = toolkitVersion;
+
+  root_ = makeNode(Kind::Application, -1, ATK_ROLE_APPLICATION, "pulley", nullptr);
+  frame_ = makeNode(Kind::Frame, -1, ATK_ROLE_FRAME, window_.title.c_str(), root_);
+  update(false);
+  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    host_.report("libatk-bridge could not reach AT-SPI's registry; no screen reader sees pulley");
+  }
+  g_main_loop_run(loop_);
+  if (display_) XCloseDisplay(display_);
+  g_main_context_release(context);
+}
+
+void AtkTree::update(bool focusMoved) {
+  std::vector<BridgeItem> items = host_.items();
+  atk_object_set_description(frame_, host_.description().c_str());
+  while (buttons_.size() < items.size()) {
+    const auto index = static_cast<int>(buttons_.size());
+    const std::string& name = items[buttons_.size()].name;
+    buttons_.push_back(makeNode(Kind::Button, index, ATK_ROLE_PUSH_BUTTON, name.c_str(), frame_));
+    g_signal_emit_by_name(frame_, "children-changed::add", index, buttons_.back());
+  }
+  while (buttons_.size() > items.size()) {
+    AtkObject* gone = buttons_.back();
+    buttons_.pop_back();
+    g_signal_emit_by_name(frame_, "children-changed::remove", static_cast<int>(buttons_.size()),
+                          gone);
+    g_object_unref(gone);
+  }
+  std::vector<BridgeItem> before = std::exchange(items_, std::move(items));
+  before.resize(items_.size());
+  std::optional<std::size_t> focused;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const BridgeItem& now = items_[i];
+    const BridgeItem& was = before[i];
+    AtkObject* button = buttons_[i];
+    if (now.name != was.name) atk_object_set_name(button, now.name.c_str());
+    if (now.pressed != was.pressed) {
+      atk_object_notify_state_change(button, ATK_STATE_PRESSED, now.pressed);
+    }
+    if (now.focused != was.focused && !now.focused) {
+      atk_object_notify_state_change(button, ATK_STATE_FOCUSED, FALSE);
+    }
+    if (now.box != was.box) {
+      AtkRectangle box{now.box.left, now.box.top, now.box.width, now.box.height};
+      g_signal_emit_by_name(button, "bounds-changed", &box);
+    }
+    if (now.focused) focused = i;
+  }
+  if (focusMoved && focused) {
+    AtkObject* button = buttons_[*focused];
+    atk_object_notify_state_change(button, ATK_STATE_FOCUSED, TRUE);
+    // The focus tracker is how libatk-bridge sends AT-SPI's focus event.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    atk_focus_tracker_notify(button);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) Plugin* pulley_atk_start(
+    PluginHost& host, const PluginWindow& window) {
+  if (theTree) return nullptr;
+  return new AtkTree(host, window);
+}

@@ -14,6 +14,7 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <glib.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <functional>
@@ -318,6 +319,7 @@ AtkObject* AtkTree::makeNode(Kind kind, int index, AtkRole role, const char* nam
 }
 
 void AtkTree::run() {
+  pthread_setname_np(pthread_self(), "a11y-glib");
   GMainContext* context = g_main_loop_get_context(loop_);
   // Held for the thread's life, so that no other thread ever runs this context's sources.
   g_main_context_acquire(context);

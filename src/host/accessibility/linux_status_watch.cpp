@@ -8,6 +8,7 @@
 
 #include <dbus/dbus.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -160,6 +161,8 @@ StatusWatch::~StatusWatch() {
 }
 
 void StatusWatch::run() {
+  // Named, so that a look at the process's threads tells this one from SDL's.
+  pthread_setname_np(pthread_self(), "a11y-watch");
   const auto address = sessionBusAddress();
   if (!address) {
     reports_ << "pulley: accessibility: no session bus, so no screen reader can find the window\n";

@@ -21,6 +21,11 @@ int toPixels(int logical, double scale) {
   return static_cast<int>(std::lround(logical * scale));
 }
 
+SDL_Rect pixelsOf(const DesktopRect& place, double scale) {
+  return {toPixels(place.left, scale), toPixels(place.top, scale), toPixels(place.width, scale),
+          toPixels(place.height, scale)};
+}
+
 // The window's frame in logical pixels; zeros where the platform does not tell it.
 FrameSize frameOf(SDL_Window& window, double scale) {
   int top = 0;
@@ -35,26 +40,43 @@ FrameSize frameOf(SDL_Window& window, double scale) {
 }  // namespace
 
 sdl::WindowPtr createFirstWindow(const char* title, Uint32 flags) {
-  const double scale = displayScale(kMainDisplay);
+  double scale = displayScale(kMainDisplay);
   SDL_Rect bounds{};
-  if (SDL_GetDisplayUsableBounds(kMainDisplay, &bounds) != 0) {
-    return sdl::WindowPtr(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           toPixels(kPreferredWindowWidth, scale),
-                                           toPixels(kPreferredWindowHeight, scale), flags));
-  }
-  const DesktopRect usable = toLogical(bounds, scale);
-  const DesktopRect unframed = firstWindowPlace(usable, {});
-  sdl::WindowPtr window(
-      SDL_CreateWindow(title, toPixels(unframed.left, scale), toPixels(unframed.top, scale),
-                       toPixels(unframed.width, scale), toPixels(unframed.height, scale), flags));
+  const bool bounded = SDL_GetDisplayUsableBounds(kMainDisplay, &bounds) == 0;
+  DesktopRect usable = toLogical(bounds, scale);
+  const DesktopRect unframed =
+      bounded ? firstWindowPlace(usable, {})
+              : DesktopRect{0, 0, kPreferredWindowWidth, kPreferredWindowHeight};
+  const int unplaced = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(kMainDisplay));
+  sdl::WindowPtr window(SDL_CreateWindow(title, bounded ? toPixels(unframed.left, scale) : unplaced,
+                                         bounded ? toPixels(unframed.top, scale) : unplaced,
+                                         toPixels(unframed.width, scale),
+                                         toPixels(unframed.height, scale), flags));
   if (!window) return window;
-  // Only an existing window knows its frame; a hidden one is still moved and resized unseen.
-  const DesktopRect framed = firstWindowPlace(usable, frameOf(*window, scale));
-  if (framed.width != unframed.width || framed.height != unframed.height) {
-    SDL_SetWindowSize(window.get(), toPixels(framed.width, scale), toPixels(framed.height, scale));
+  const SDL_Rect asked = pixelsOf(unframed, scale);
+  // Only an existing window knows its frame, and on X11 the desktop's scale (read through the
+  // window's display connection); a hidden one is still moved and resized unseen.
+  followDesktopScale(*window);
+  const double known = displayScale(kMainDisplay);
+  if (!bounded) {
+    if (known != scale) {
+      SDL_SetWindowSize(window.get(), toPixels(unframed.width, known),
+                        toPixels(unframed.height, known));
+      SDL_SetWindowPosition(window.get(), unplaced, unplaced);
+    }
+    return window;
   }
-  if (framed.left != unframed.left || framed.top != unframed.top) {
-    SDL_SetWindowPosition(window.get(), toPixels(framed.left, scale), toPixels(framed.top, scale));
+  if (known != scale) {
+    scale = known;
+    usable = toLogical(bounds, scale);
+  }
+  const DesktopRect framed = firstWindowPlace(usable, frameOf(*window, scale));
+  const SDL_Rect wanted = pixelsOf(framed, scale);
+  if (wanted.w != asked.w || wanted.h != asked.h) {
+    SDL_SetWindowSize(window.get(), wanted.w, wanted.h);
+  }
+  if (wanted.x != asked.x || wanted.y != asked.y) {
+    SDL_SetWindowPosition(window.get(), wanted.x, wanted.y);
   }
   return window;
 }

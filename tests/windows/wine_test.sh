@@ -9,6 +9,9 @@
 #     with the whole folder it was looked for in;
 #   - F11 and Alt+Enter make the window cover the screen, the scene rescaled, and Esc or
 #     Alt+Enter again return it to its place;
+#   - screen readers find the window's two buttons through MSAA (names, roles, places, pressed
+#     state, focus events) and UI Automation's flat API (names, control types), and MSAA's
+#     default action on the truck sends it right;
 #   - at 144 DPI (150 %) the whole window, frame included, is on the 1600 x 900 screen, and
 #     the pictures are drawn as sharp as at 100 %;
 #   - the MSI installs silently for all users into Program Files with a Start-menu shortcut
@@ -41,6 +44,7 @@ xvfb_pid=""
 source "$here/../lib/scene.sh"
 source "$here/wine.sh"
 source "$here/../lib/keyboard.sh"
+source "$here/screen_readers.sh"
 cleanup() {
     local status=$?
     set +e  # every step of the cleanup runs, whatever the one before it returned
@@ -113,6 +117,8 @@ step "MSI: $product $version by $publisher, per-machine, x64, no custom actions,
 scene_start_display
 "$cxx" -std=c++20 -O1 -static -o "$work/window_probe.exe" "$here/window_probe.cpp" ||
     fail "cannot build window_probe.exe"
+"$cxx" -std=c++20 -O1 -static -o "$work/accessibility_probe.exe" "$here/accessibility_probe.cpp" \
+    -loleacc -lole32 -loleaut32 -luuid || fail "cannot build accessibility_probe.exe"
 wine_boot
 step "fresh Wine prefix ready"
 
@@ -168,6 +174,44 @@ xdotool mousemove --sync $(scene_point ${scene_page[right_of_desk]})
 keyboard_round
 wine_stop
 step "the keyboard alone works as on Linux"
+
+# --- screen readers: the buttons as NVDA and JAWS (MSAA) and Narrator (UI Automation) ask for
+# them. Wine 8 has no IUIAutomation client and no UI Automation events, and its flat API's
+# Invoke is a stub: those, and the speech of real screen readers, are not checked here.
+wine_start screen-readers "$wine" "$app_dir/pulley.exe"
+scene_find_window 60 --classname pulley.exe
+scene_wait_drawn 60
+xdotool mousemove --sync $(scene_point ${scene_page[right_of_desk]})
+a11y_msaa_wait 20 "at rest" truck_rest mass_rest no
+step "MSAA at rest: the client area Pulley, push buttons Truck and Mass where they are drawn, not pressed, default action Press"
+a11y_focus_event_after 1 xdotool key Tab
+a11y_focus_event_after 2 xdotool key Tab
+[[ $(a11y_probe msaa | awk '$1 == "button" && $5 ~ /focused/ { print $3 }') == Mass ]] ||
+    fail "after Tab, Tab MSAA has not the mass focused: $(a11y_probe msaa | paste -sd' ')"
+step "Tab, Tab: MSAA focus events for the truck, then the mass, which MSAA then has focused"
+scene_truck_moves_after 30 "MSAA's default action on the truck" a11y_probe press 1
+a11y_msaa_wait 20 "after the default action" truck_moved mass_moved yes
+scene_shot
+cp "$work/shot.png" "$work/shot-screen-readers.png"
+step "MSAA's default action on the truck sent it right ($truck_trail); both buttons then pressed, where they are drawn"
+read -r truck_x truck_y <<<"$(scene_point ${scene_tap[truck]})"
+truck_x=$((truck_x + $(a11y_box truck_moved | cut -d' ' -f1) - $(a11y_box truck_rest | cut -d' ' -f1)))
+xdotool mousemove --sync "$truck_x" "$truck_y" click 1
+a11y_msaa_wait 20 "after a tap on the truck" truck_rest mass_rest no
+step "a tap brought them back: MSAA has both unpressed, at rest"
+uia="$(a11y_probe uia)" || fail "UI Automation's flat API failed: $(tail -n 1 "$work/accessibility_probe.log")"
+if grep -q '^uia-missing' <<<"$uia"; then
+    step "UI Automation: this Wine lacks $(sed -n 's/^uia-missing //p' <<<"$uia" | paste -sd' '); not checked"
+else
+    names="$(awk '$1 == "uia" { print $2 }' <<<"$uia" | paste -sd,)"
+    types="$(awk '$1 == "uia" && NR > 1 { print $3 }' <<<"$uia" | paste -sd,)"
+    [[ $names == "Pulley,Truck,Mass" ]] || fail "UI Automation finds the window and below it: $names, not Pulley,Truck,Mass"
+    [[ $types == "50000,50000" ]] || fail "UI Automation's control types of Truck and Mass are $types, not Button (50000)"
+    step "UI Automation: the window Pulley, below it Truck and Mass, both Buttons"
+fi
+grep -qF 'screen readers:' "$app_log" &&
+    fail "the screen-reader bridge reported: $(grep -F 'screen readers:' "$app_log" | head -n 1)"
+wine_stop
 
 # --- from a read-only folder: the program writes nothing, so it must not need to. Root
 # writes through any permission, so for root the folder is mounted read-only in a mount

@@ -21,9 +21,10 @@ inline bool isPage(std::uint32_t colour, std::uint32_t background) {
   return colourDistance(colour, background) <= 3;
 }
 
-// Clearly part of a picture, not a faint filtering fringe at its edge.
-inline bool isDrawn(std::uint32_t colour, std::uint32_t background) {
-  return colourDistance(colour, background) > 48;
+// Clearly part of a picture, not a faint filtering fringe at its edge: further from the page
+// colour than the scene's drawn distance.
+inline bool isDrawn(std::uint32_t colour, std::uint32_t background, int drawnDistance) {
+  return colourDistance(colour, background) > drawnDistance;
 }
 
 }  // namespace probe

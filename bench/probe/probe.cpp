@@ -256,7 +256,7 @@ class Measurement {
     const int from = static_cast<int>(row.from * box.width);
     const std::vector<std::uint32_t> colours =
         screen_.rowAt(box.x + from, box.y + static_cast<int>(row.y * box.height), box.width - from);
-    const auto found = probe::firstDrawn(colours, scene_.background);
+    const auto found = probe::firstDrawn(colours, scene_.background, scene_.drawnDistance);
     if (!found) return std::nullopt;
     return from + *found;
   }
@@ -278,7 +278,7 @@ class Measurement {
       if (expect == Expect::Resized && point.picture != kFollowsResizeAtOnce) continue;
       const std::uint32_t shown = colour(point.at);
       if (options_.bare ? !probe::isPage(shown, scene_.background)
-                        : !probe::isDrawn(shown, scene_.background)) {
+                        : !probe::isDrawn(shown, scene_.background, scene_.drawnDistance)) {
         return false;
       }
     }

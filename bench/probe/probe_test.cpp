@@ -61,8 +61,8 @@ TEST(WindowCoverage, StartsOverAtANewSize) {
 TEST(TruckPace, FindsTheTrucksLeftEnd) {
   constexpr std::uint32_t kPage = 0xFFFBFF;
   const std::vector<std::uint32_t> row = {kPage, 0xFFF0FF, 0xFFFBFF, 0x808080, 0x000000};
-  EXPECT_EQ(probe::firstDrawn(row, kPage), 3);  // a faint fringe is not the truck yet
-  EXPECT_EQ(probe::firstDrawn(std::vector<std::uint32_t>(5, kPage), kPage), std::nullopt);
+  EXPECT_EQ(probe::firstDrawn(row, kPage, 48), 3);  // a faint fringe is not the truck yet
+  EXPECT_EQ(probe::firstDrawn(std::vector<std::uint32_t>(5, kPage), kPage, 48), std::nullopt);
 }
 
 TEST(TruckPace, JudgesEachPositionByWhenItWasDue) {
@@ -122,7 +122,9 @@ constexpr const char* kCompleteScene =
     "tap truck 0.425 0.22\n"
     "truck_row 0.1925 0.2 0.31125 0.51125\n"
     "truck_seconds 8\n"
-    "mass_column 0.122 0.35 0.7 0.55 0.32\n";
+    "mass_column 0.122 0.35 0.7 0.55 0.32\n"
+    "drawn_distance 48\n"
+    "outline desk_left_leg 0.18 0.30 0.40 0.62\n";
 
 TEST_F(SceneFile, ReadsWhatTheProbeNeedsAndSkipsTheRest) {
   const probe::Scene scene = probe::readScene(write(kCompleteScene));
@@ -135,6 +137,7 @@ TEST_F(SceneFile, ReadsWhatTheProbeNeedsAndSkipsTheRest) {
   EXPECT_DOUBLE_EQ(scene.truckTap.x, 0.425);
   EXPECT_DOUBLE_EQ(scene.truckRow.moved, 0.51125);
   EXPECT_DOUBLE_EQ(scene.truckSeconds, 8);
+  EXPECT_EQ(scene.drawnDistance, 48);
 }
 
 TEST_F(SceneFile, RefusesMalformedOrMissingFacts) {
@@ -154,6 +157,11 @@ TEST_F(SceneFile, RefusesMalformedOrMissingFacts) {
       {"no time", "truck_seconds 8", "truck_seconds 0", ":10: truck_seconds"},
       {"no truck tap", "tap truck 0.425 0.22", "", "no truck tap"},
       {"no page point", "page corner 0.02 0.02   # after a point", "", "no page point"},
+      {"distance zero", "drawn_distance 48", "drawn_distance 0", ":12: drawn_distance"},
+      {"distance not whole", "drawn_distance 48", "drawn_distance 4.5", ":12: drawn_distance"},
+      {"no distance", "drawn_distance 48", "", "no drawn_distance"},
+      {"unknown kind", "truck_seconds 8", "truck_secs  8  # typo", ":10: unknown line: truck_secs 8"},
+      {"box short", "box desk 0.1 0.05 0.7 0.7", "box desk 0.1 0.05", ":3: box"},
   };
   for (const Case& c : cases) {
     std::string text = kCompleteScene;

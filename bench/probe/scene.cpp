@@ -113,6 +113,7 @@ Scene readScene(const std::string& path) {
   if (!hasTap) missing("truck tap");
   if (!hasRow) missing("truck_row");
   if (scene.truckSeconds <= 0) missing("truck_seconds");
+  if (scene.drawnDistance == 0) missing("drawn_distance");
   return scene;
 }
 

@@ -32,8 +32,7 @@ struct DrawnPoint {
 
 struct Scene {
   std::uint32_t background = 0;  // 0xRRGGBB
-  // How far (colourDistance) from the background a pixel must be to count as a picture's; 0
-  // when the file does not say.
+  // How far (colourDistance) from the background a pixel must be to count as a picture's.
   int drawnDistance = 0;
   std::vector<Fraction> page;    // points that show the bare page
   std::vector<DrawnPoint> drawn;

@@ -7,9 +7,11 @@
 
 namespace probe {
 
-std::optional<int> firstDrawn(std::span<const std::uint32_t> row, std::uint32_t background) {
-  const auto found = std::find_if(
-      row.begin(), row.end(), [&](std::uint32_t colour) { return isDrawn(colour, background); });
+std::optional<int> firstDrawn(std::span<const std::uint32_t> row, std::uint32_t background,
+                              int drawnDistance) {
+  const auto found = std::find_if(row.begin(), row.end(), [&](std::uint32_t colour) {
+    return isDrawn(colour, background, drawnDistance);
+  });
   if (found == row.end()) return std::nullopt;
   return static_cast<int>(found - row.begin());
 }

@@ -10,8 +10,9 @@
 
 namespace probe {
 
-// The index of the first pixel of `row` that is clearly not `background`, or nothing.
-std::optional<int> firstDrawn(std::span<const std::uint32_t> row, std::uint32_t background);
+// The index of the first pixel of `row` that counts as a picture's (isDrawn), or nothing.
+std::optional<int> firstDrawn(std::span<const std::uint32_t> row, std::uint32_t background,
+                              int drawnDistance);
 
 struct TruckSample {
   double seconds = 0;  // when the screen showed it

@@ -5,9 +5,9 @@
 // window changes drawn at once from an event watch (Windows does not read the queue while the
 // user drags an edge); full screen, presenter keys and the pointer's hiding; frame pacing;
 // Windows' high-contrast colours for the focus ring.
-// Does not: use a GPU context (the pixels are painted in memory, see host/pixels/); read a
-// desktop scale on X11, where SDL 2 reports none; speak to screen readers (SDL 2 has no
-// accessibility support).
+// Does not: use a GPU context (the pixels are painted in memory, see host/pixels/); speak to
+// screen readers itself (SDL 2 has no accessibility support: host/accessibility/ does, through
+// the bridge it hands the page's items to).
 
 #include <SDL.h>
 

@@ -1,12 +1,14 @@
 # Sourced by the tests that run a real program: a private X server on a display number it picks
 # itself, so parallel runs never clash. The caller defines fail MESSAGE and has xdotool.
 
-# start_private_xvfb WORK_DIR [WIDTHxHEIGHT]: starts Xvfb with a screen of that size (1600x900
-# unless given), sets xvfb_pid and exports DISPLAY once the server accepts clients.
+# start_private_xvfb WORK_DIR [WIDTHxHEIGHT [XVFB_ARGS...]]: starts Xvfb with a screen of that
+# size (1600x900 unless given or empty) and those arguments, sets xvfb_pid and exports DISPLAY
+# once the server accepts clients.
 start_private_xvfb() {
     local work=$1 screen=${2:-1600x900} display_fd display_number deadline
+    shift $(($# < 2 ? $# : 2))
     exec {display_fd}>"$work/display"
-    Xvfb -displayfd "$display_fd" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$display_fd" -screen 0 "${screen}x24" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec {display_fd}>&-
     deadline=$((SECONDS + 15))

@@ -35,11 +35,19 @@ step "the DEB depends on $depends, and apt can satisfy that"
 # --- the same files in both packages, where a Linux desktop looks for them: every picture of
 # the source tree's assets/, in all its variants
 pictures="$(cd "$here/../../assets" && find . -name '*.png' | sed 's|^\./|share/pulley/assets/|')"
+icons="$(for size in 16 24 32 48 64 128 256 512; do echo "share/icons/hicolor/${size}x$size/apps/pulley.png"; done)"
+# The AppStream id is the build's to choose (PULLEY_APPSTREAM_ID); check_metadata.sh checks it.
+metainfo="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/share/metainfo/||p' | grep . | head -n1 || true)"
+[[ $metainfo == *.metainfo.xml ]] || fail "the DEB has no share/metainfo/ID.metainfo.xml"
 expected="$(LC_ALL=C sort <<<"bin/pulley
 share/applications/pulley.desktop
-share/icons/hicolor/256x256/apps/pulley.png
-share/icons/hicolor/48x48/apps/pulley.png
+share/doc/pulley/changelog.gz
+share/doc/pulley/copyright
+$icons
 share/icons/hicolor/scalable/apps/pulley.svg
+share/lintian/overrides/pulley
+share/man/man1/pulley.1.gz
+share/metainfo/$metainfo
 $pictures")"
 deb_files="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)"
 [[ $deb_files == "$expected" ]] || fail "the DEB installs under /usr:

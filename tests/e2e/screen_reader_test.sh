@@ -3,8 +3,8 @@
 # assistive technology off, no GLib or ATK in the process, the accessibility bus left unstarted
 # and no thread woken at rest; once IsEnabled is set, AT-SPI shows the application "pulley"
 # with a frame "Pulley" and two push buttons named, placed where they are drawn, and clickable,
-# a focus event at Tab, and still no wake-up of the program's loop at rest. NO_AT_BRIDGE=1
-# keeps the watch itself out.
+# a focus event at Tab, and still no wake-up of the program's loop at rest; Orca says the truck
+# as a push button. NO_AT_BRIDGE=1 keeps the watch itself out.
 #
 # Usage: screen_reader_test.sh PATH/TO/pulley
 # KEEP_WORK=1 keeps the screenshots and logs of a passing run.
@@ -14,7 +14,7 @@ set -euo pipefail
 if [[ -z ${PULLEY_TEST_PRIVATE_BUS:-} ]]; then
     command -v dbus-run-session >/dev/null || { echo "e2e_screen_reader: dbus-run-session is not installed (the deps scripts install it)" >&2; exit 1; }
     unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
-    exec env PULLEY_TEST_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+    exec env PULLEY_TEST_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
 
 script=e2e_screen_reader
@@ -24,12 +24,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 app="$(realpath "$1")"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 [[ -x $app ]] || fail "no executable at $app"
-need Xvfb xdotool import convert dbus-send /usr/bin/python3
+need Xvfb xdotool import convert dbus-send /usr/bin/python3 orca script setsid pgrep
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed (the deps scripts install python3-pyatspi)"
 client=("/usr/bin/python3" "$here/atspi_client.py")
 
-xvfb_pid="" app_pid="" listener_pid=""
-trap 'status=$?; stop "$listener_pid"; (exit $status); stop_and_finish' EXIT
+xvfb_pid="" app_pid="" listener_pid="" orca_pid=""
+# Orca runs as script(1)'s child (see below); both end.
+stop_orca() {
+    [[ -n $orca_pid ]] || return 0
+    local child
+    child=$(pgrep -P "$orca_pid" || true)
+    stop "$orca_pid" $child
+    orca_pid=""
+}
+trap 'status=$?; set +e; stop "$listener_pid"; stop_orca; (exit $status); stop_and_finish' EXIT
 
 source "$here/../lib/scene.sh"
 scene_start_display
@@ -172,6 +180,40 @@ sleep 1.5 # the mass takes a second longer
 "${client[@]}" tree >"$work/tree.txt" 2>"$work/client.log" || fail "no tree after the click: $(cat "$work/client.log")"
 check_buttons pressed yes
 step "the click action sent the truck right ($truck_trail); at rest again both show pressed, where they are drawn"
+
+# --- Orca itself: started now, it finds the frame; Tab and Tab again bring the focus round to
+# the truck, which it says as a push button (its debug log holds what it speaks; with no speech
+# server here it speaks to nothing else)
+mkdir -p "$work/orca"
+# Orca writes its debug log through a buffer, unless to a terminal: script(1) gives it one and
+# writes each line through at once. setsid keeps Orca's signals away from this script.
+XDG_CONFIG_HOME="$work/orca" XDG_DATA_HOME="$work/orca" setsid script -qfec \
+    "orca -u '$work/orca/prefs' --debug-file /dev/tty" "$work/orca.log" </dev/null >/dev/null 2>&1 &
+orca_pid=$!
+orca_says() { grep -aq "SPEECH OUTPUT: '$1" "$work/orca.log" 2>/dev/null; }
+deadline=$((SECONDS + 30))
+until orca_says "Pulley frame"; do
+    kill -0 "$orca_pid" 2>/dev/null || fail "Orca ended: $(tail -n 3 "$work/orca.log")"
+    ((SECONDS < deadline)) || fail "Orca did not say the frame within 30 s: $(grep -a 'SPEECH OUTPUT' "$work/orca.log" | tr '\n' ';')"
+    sleep 0.2
+done
+# orca_heard TEXT: how many times Orca has said TEXT.
+orca_heard() { grep -ac "SPEECH OUTPUT: '$1" "$work/orca.log" || true; }
+# orca_hears_after KEY TEXT: KEY makes Orca say TEXT once more.
+orca_hears_after() {
+    local before deadline=$((SECONDS + 10))
+    before=$(orca_heard "$2")
+    xdotool key "$1"
+    until (($(orca_heard "$2") > before)); do
+        ((SECONDS < deadline)) || fail "Orca did not say \"$2\" within 10 s of $1; it said: $(grep -ao "SPEECH OUTPUT: '[^']*'" "$work/orca.log" | cut -d"'" -f2 | tr '\n' ';')"
+        sleep 0.2
+    done
+}
+sleep 1 # what Orca says of the focused button on arrival
+orca_hears_after Tab "Mass push button"
+orca_hears_after Tab "Truck push button"
+step "Orca says: $(grep -ao "SPEECH OUTPUT: '[^']*'" "$work/orca.log" | cut -d"'" -f2 | grep -v '^Screen reader on' | tr '\n' ' ')"
+stop_orca || true
 
 quit_app 10 SIGTERM kill -TERM "$app_pid"
 quit_cleanly "$app_status" "$work/app.log"

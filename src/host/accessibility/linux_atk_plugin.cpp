@@ -60,6 +60,7 @@ class AtkTree final : public Plugin {
     // An idle source, not g_main_loop_quit at once: the loop may not be running yet.
     post([this] { g_main_loop_quit(loop_); });
     thread_.join();
+    g_main_loop_unref(loop_);
     theTree = nullptr;
   }
   AtkTree(const AtkTree&) = delete;
@@ -152,6 +153,7 @@ class AtkTree final : public Plugin {
   AtkObject* frame_ = nullptr;
   std::vector<AtkObject*> buttons_;
   std::vector<BridgeItem> items_;
+  std::string description_;
 };
 
 // --- the GObject type of our accessible objects
@@ -343,7 +345,11 @@ void AtkTree::run() {
 
 void AtkTree::update(bool focusMoved) {
   std::vector<BridgeItem> items = host_.items();
-  atk_object_set_description(frame_, host_.description().c_str());
+  // Set only when it changes: each setting is an event, which screen readers speak again.
+  if (std::string description = host_.description(); description != description_) {
+    description_ = std::move(description);
+    atk_object_set_description(frame_, description_.c_str());
+  }
   while (buttons_.size() < items.size()) {
     const auto index = static_cast<int>(buttons_.size());
     const std::string& name = items[buttons_.size()].name;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Linux packages as a user gets them: the DEB names the SDL runtime libraries it needs
-# and apt can satisfy them, it and the TGZ install the same files (the program in bin/, its
+# and apt can satisfy them, recommends (not requires) the screen-reader bridge's, it and the TGZ
+# install the same files (the program in bin/, its screen-reader plug-in in lib/pulley, its
 # pictures in share/pulley/assets, a valid .desktop file whose icon is installed), and the
 # installed program, started from elsewhere, finds its pictures and draws the page.
 #
@@ -30,7 +31,14 @@ done
 # Every dependency must exist in the archive (or be installed) at the versions it names.
 apt-get install --simulate --no-install-recommends "$deb" </dev/null >"$work/apt.log" 2>&1 ||
     fail "apt cannot install the DEB: $(tail -n 5 "$work/apt.log")"
-step "the DEB depends on $depends, and apt can satisfy that"
+# The screen-reader plug-in's libraries are recommended, not required: the program runs without.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+for bridge in libatk-bridge2.0-0 at-spi2-core; do
+    grep -qE "(^|, )$bridge( |,|$)" <<<"$recommends" || fail "the DEB does not recommend $bridge: $recommends"
+done
+grep -qE 'libatk|libglib|libgobject|libatspi' <<<"$depends" &&
+    fail "the DEB depends on the screen-reader plug-in's libraries: $depends"
+step "the DEB depends on $depends, and apt can satisfy that; it recommends $recommends"
 
 # --- the same files in both packages, where a Linux desktop looks for them: every picture of
 # the source tree's assets/, in all its variants
@@ -40,6 +48,7 @@ icons="$(for size in 16 24 32 48 64 128 256 512; do echo "share/icons/hicolor/${
 metainfo="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./usr/share/metainfo/||p' | grep . | head -n1 || true)"
 [[ $metainfo == *.metainfo.xml ]] || fail "the DEB has no share/metainfo/ID.metainfo.xml"
 expected="$(LC_ALL=C sort <<<"bin/pulley
+lib/pulley/pulley-atk.so
 share/applications/pulley.desktop
 share/doc/pulley/changelog.gz
 share/doc/pulley/copyright

@@ -11,10 +11,12 @@
 set -euo pipefail
 
 # A private session bus, so that the desktop's own screen reader (or its absence) plays no part.
+# The launcher it starts keeps IsEnabled in GSettings: in memory, so that turning it on here
+# neither lasts beyond the check nor depends on the user's settings.
 if [[ -z ${PULLEY_TEST_PRIVATE_BUS:-} ]]; then
     command -v dbus-run-session >/dev/null || { echo "e2e_screen_reader: dbus-run-session is not installed (the deps scripts install it)" >&2; exit 1; }
     unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
-    exec env PULLEY_TEST_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@"
+    exec env PULLEY_TEST_PRIVATE_BUS=1 GSETTINGS_BACKEND=memory dbus-run-session -- bash "$0" "$@"
 fi
 
 script=e2e_screen_reader
@@ -96,7 +98,19 @@ woken="$(wakeups_at_rest "$app_pid" 2)"
 grep -q a11y-watch /proc/"$app_pid"/task/*/comm || fail "no thread watches the accessibility status"
 step "assistive technology off: no GLib or ATK mapped, no launcher started, no wake-up at rest over 2 s"
 
-# --- turned on, as a screen reader does: the plug-in comes, the tree appears
+# --- the launcher up with assistive technology still off, as on a desktop that always starts
+# it: still nothing loaded
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Get string:org.a11y.Status string:IsEnabled \
+    >"$work/status.log" 2>&1 || fail "the accessibility bus launcher did not start: $(cat "$work/status.log")"
+grep -q 'boolean false' "$work/status.log" || fail "the launcher says IsEnabled already: $(cat "$work/status.log")"
+sleep 1
+loaded="$(libraries "$app_pid")"
+[[ -z $loaded ]] || fail "with the launcher up and assistive technology off the program has loaded: $loaded"
+step "the launcher up, assistive technology off: still nothing loaded"
+
+# --- turned on, as a screen reader does (the launcher says so in PropertiesChanged): the
+# plug-in comes, the tree appears
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true \
     >"$work/enable.log" 2>&1 || fail "could not set IsEnabled: $(cat "$work/enable.log")"

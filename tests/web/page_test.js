@@ -309,7 +309,7 @@ async function runChecks(browser) {
         prevented: e.defaultPrevented,
       }));
     });
-    const chords = [["F5"], ["F11"], ["KeyB"], ["Period"], ["Control", "KeyR"], ["Control", "Space"]];
+    const chords = [["F5"], ["F11"], ["KeyA"], ["Slash"], ["Control", "KeyR"], ["Control", "Space"]];
     for (const chord of chords) {
       for (const key of chord) await keys.keyboard.down(key);
       for (const key of [...chord].reverse()) await keys.keyboard.up(key);

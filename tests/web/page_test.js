@@ -279,6 +279,32 @@ async function runChecks(browser) {
     return `${desktop.width}x${desktop.height} -> ${smaller.width}x${smaller.height}: desk at once, truck and mass glided into place`;
   });
 
+  await check("resize-there-and-back", async () => {
+    // The canvas is cleared whenever its size is set, also to the size it had: after a resize
+    // event that changes nothing, or a shrink and a restore before the next frame (as screenshot
+    // tools do), the program must show all of it again.
+    const ways = [
+      { name: "a resize event at the same size", go: (page) => page.evaluate(() => window.dispatchEvent(new Event("resize"))) },
+      { name: "1x1 and back", go: async (page) => {
+        const cdp = await page.createCDPSession();
+        for (const size of [{ width: 1, height: 1 }, desktop]) {
+          await cdp.send("Emulation.setDeviceMetricsOverride", { ...size, deviceScaleFactor: 1, mobile: false });
+        }
+      } },
+    ];
+    const round = await openPage(browser, "round-trip", desktop);
+    await load(round);
+    await waitForScene(round, firstFrameLimitMs / 1000);
+    for (const way of ways) {
+      await way.go(round);
+      await sleep(300);
+      const problems = sceneProblems(await screenshot(round, "round-trip.png"));
+      if (problems.length) fail(`after ${way.name}: ${problems.join("; ")}`);
+    }
+    await round.close();
+    return `drawn again after ${ways.map((way) => way.name).join(" and after ")}`;
+  });
+
   await check("touch-tap", async () => {
     const touch = await openPage(browser, "touch", { ...desktop, hasTouch: true, isMobile: false });
     await load(touch);

@@ -182,6 +182,20 @@ void tellPage(Page& page) {
   if (news.announcement) announce(std::string(*news.announcement).c_str());
 }
 
+// SDL gives the canvas its size again at every resize of the page, which clears it even when
+// the size stays as it was (a page shrunk and restored before the next frame, say), and then
+// tells nothing. Runs after SDL's own handler: the pixels still hold the frame, so show them
+// all again.
+EM_BOOL resized(int, const EmscriptenUiEvent*, void* pagePointer) {
+  Page& page = *static_cast<Page*>(pagePointer);
+  SDL_WindowEvent cleared{};
+  cleared.type = SDL_WINDOWEVENT;
+  cleared.event = SDL_WINDOWEVENT_EXPOSED;
+  page.session->windowChanged(cleared);
+  page.resume();
+  return EM_FALSE;
+}
+
 // Called by the browser as a key goes down anywhere in the page. Returns whether the key was
 // ours, which keeps the browser from acting on it too (scrolling at Space, say).
 EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* pagePointer) {
@@ -290,6 +304,7 @@ int Binding::run(ui::Shell shell) {
   joinPage();
   tellPage(page);
   SDL_AddEventWatch(wake, &page);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, resized);
   readKeysOurselves(page);
   // Driven by the browser's animation frames, and paused whenever nothing moves. This does not
   // return: the browser takes over, and `page`, on this stack, stays as long as the page does.

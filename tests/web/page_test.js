@@ -16,6 +16,7 @@ const { PNG } = require("pngjs");
 const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
+const { axeTags, axeFindings, axNodes, lighthouseAccessibility } = require("./accessibility.js");
 
 const [siteUrl, sceneFile, outDir] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir) {
@@ -33,6 +34,12 @@ const truckGlideSeconds = scene.truckSeconds;
 const glideTolerance = 0.012;
 const transferBudget = 400 * 1000;
 const firstFrameLimitMs = 20000;
+const chromium = process.env.PULLEY_CHROMIUM || "/usr/bin/chromium";
+
+// What the page tells assistive technology (src/my_home_page.cpp words it).
+const pageDescription = "A truck on a desk pulls a mass over a pulley";
+const movedSentence = "The truck drives right and the mass rises.";
+const restingSentence = "The truck drives back and the mass comes down.";
 
 const results = [];
 const requests = [];
@@ -146,6 +153,65 @@ function truckTapPoint(left, viewport) {
   return { x: (left - boxToEnd + boxToTap) * viewport.width, y: scene.taps.truck.y * viewport.height };
 }
 
+// A point on the bare page, beside every picture.
+const barePoint = (viewport) => ({ x: scene.page.right_of_desk.x * viewport.width,
+                                   y: scene.page.right_of_desk.y * viewport.height });
+
+// --- the page's buttons over the truck and the mass, and its live region
+const itemSelector = (name) => `#items button[aria-label="${name}"]`;
+
+// Each button's name, aria-pressed and box in CSS pixels, in document order.
+async function items(page) {
+  return page.$$eval("#items button", (buttons) => buttons.map((b) => {
+    const r = b.getBoundingClientRect();
+    return { name: b.getAttribute("aria-label"), pressed: b.getAttribute("aria-pressed"),
+             box: { left: r.left, top: r.top, width: r.width, height: r.height } };
+  }));
+}
+
+// The name of the focused button ("" for anything else), and whether it shows as keyboard focus.
+async function pageFocus(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    const item = element && element.closest("#items button");
+    return { name: item ? item.getAttribute("aria-label") : "", visible: !!item && item.matches(":focus-visible"),
+             tag: element ? element.tagName.toLowerCase() : "none" };
+  });
+}
+
+const liveText = (page) => page.$eval("#status", (region) => region.textContent);
+
+// Polls `read` (async, of nothing) until `wanted` holds of what it returns; fails after
+// `seconds` naming `what` and the last reading, as `show` puts it.
+async function waitUntil(read, wanted, seconds, what, show = JSON.stringify) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await read();
+    if (wanted(value)) return value;
+    if (Date.now() > deadline) fail(`not within ${seconds} s: ${what}; last: ${show(value)}`);
+    await sleep(50);
+  }
+}
+
+// Within the viewport as it is: capturing beyond it would resize the page there and back.
+async function clipShot(page, clip) {
+  return PNG.sync.read(Buffer.from(await page.screenshot({ type: "png", clip, captureBeyondViewport: false })));
+}
+function differingPixels(a, b) {
+  let count = 0;
+  for (let i = 0; i < a.data.length; i += 4) {
+    if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] || a.data[i + 2] !== b.data[i + 2]) count += 1;
+  }
+  return count;
+}
+function pixelsOf(image, rgb) {
+  let count = 0;
+  for (let i = 0; i < image.data.length; i += 4) {
+    if (image.data[i] === rgb[0] && image.data[i + 1] === rgb[1] && image.data[i + 2] === rgb[2]) count += 1;
+  }
+  return count;
+}
+
 async function counters(page) {
   return page.evaluate(() => ({ ...window.__pulleyCounts.counts, firstDraw: window.__pulleyCounts.firstDraw }));
 }
@@ -154,7 +220,7 @@ async function main() {
   fs.mkdirSync(outDir, { recursive: true });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "pulley-chromium-"));
   const browser = await puppeteer.launch({
-    executablePath: process.env.PULLEY_CHROMIUM || "/usr/bin/chromium",
+    executablePath: chromium,
     headless: true,
     userDataDir: profile,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -360,6 +426,263 @@ async function runChecks(browser) {
     }
     return `${unused.map((k) => k.key).join(", ")} left to the browser; Space claimed, and the truck glides ` +
            `right: ${trail(samples)}`;
+  });
+
+  // --- accessibility: the buttons over the truck and the mass, the keyboard, the focus ring
+  await check("accessibility-tree", async () => {
+    // What a screen reader is given, from the browser's own accessibility tree: the heading,
+    // the scene as an image with its description, a live region, and one toggle button per
+    // picture, lying over its picture and following it as it moves.
+    const tree = await openPage(browser, "tree", desktop);
+    await load(tree);
+    const image = await waitForScene(tree, firstFrameLimitMs / 1000);
+    const nodes = await axNodes(tree, ["heading", "image", "status", "button"]);
+    const named = (role) => nodes.filter((n) => n.role === role).map((n) => n.name);
+    const heading = nodes.find((n) => n.role === "heading");
+    if (!heading || heading.name !== "Pulley" || heading.level !== 1) fail(`heading: ${JSON.stringify(heading)}`);
+    if (!named("image").includes(pageDescription)) fail(`images: ${JSON.stringify(named("image"))}`);
+    if (named("status").length < 1) fail("no live region (role status)");
+    const buttons = (list) => list.filter((n) => n.role === "button").map((n) => `${n.name}:${n.pressed}`).join(", ");
+    if (buttons(nodes) !== "Truck:false, Mass:false") fail(`buttons at rest: ${buttons(nodes)}`);
+
+    const placed = await items(tree);
+    for (const [name, box] of [["Truck", scene.boxes.truck_rest], ["Mass", scene.boxes.mass_rest]]) {
+      const expected = { left: box.left * desktop.width, top: box.top * desktop.height,
+                         width: box.width * desktop.width, height: box.height * desktop.height };
+      const shown = placed.find((item) => item.name === name);
+      if (!shown || Object.keys(expected).some((k) => Math.abs(shown.box[k] - expected[k]) > 1)) {
+        fail(`${name}'s button at ${JSON.stringify(shown && shown.box)}, its picture at ${JSON.stringify(expected)}`);
+      }
+    }
+
+    const tap = truckTapPoint(truckLeft(image), desktop);
+    await tree.mouse.click(tap.x, tap.y);
+    const tappedAt = Date.now();
+    const tapped = await waitUntil(() => axNodes(tree, ["button"]), (list) => buttons(list) === "Truck:true, Mass:true",
+                                   2, "both buttons pressed after a tap on the truck");
+    // The tap moved the program's focus to the truck, ring hidden; the page's focus follows, so
+    // the keys act on the button a screen reader says is focused.
+    const focus = await pageFocus(tree);
+    if (focus.name !== "Truck" || !tapped[0].focused) fail(`after the tap the page's focus is on ${JSON.stringify(focus)}`);
+    // Boxes follow a motion a few times a second, a quarter of a second behind it at most: the
+    // box drawn in a screenshot lies between the button's box read before it and the one read
+    // after it, plus that quarter second's travel (and two pixels either way, for the edge's
+    // rounding).
+    await sleep(1500);
+    const buttonLeft = async () => (await items(tree))[0].box.left / desktop.width;
+    const before = await buttonLeft();
+    const moving = await screenshot(tree);
+    const after = await buttonLeft();
+    await tree.close();
+    const drawn = truckLeft(moving) - (scene.truckRow.rest - scene.boxes.truck_rest.left);
+    const lag = (0.25 * (scene.boxes.truck_moved.left - scene.boxes.truck_rest.left)) / truckGlideSeconds;
+    const pixels = 2 / desktop.width;
+    const seen = `${((moving.takenAt - tappedAt) / 1000).toFixed(2)} s into the glide the truck's box is drawn at ` +
+                 `${drawn.toFixed(4)} of the width, its button at ${before.toFixed(4)} before and ${after.toFixed(4)} after`;
+    if (drawn < before - pixels || drawn > after + lag + pixels) fail(seen);
+    return `heading, image "${pageDescription}", live region; Truck and Mass not pressed, then pressed after ` +
+           `a tap; the button follows the truck: ${seen}`;
+  });
+
+  await check("keyboard", async () => {
+    // The buttons are the browser's tab stops, truck then mass. Enter and Space on a focused
+    // button act once, through the program's key handler only: the button never also clicks,
+    // not even for a held key's repeats. Each press is told in the live region.
+    const board = await openPage(browser, "keyboard", desktop);
+    await load(board);
+    const rest = truckLeft(await waitForScene(board, firstFrameLimitMs / 1000));
+    await board.evaluate(() => {
+      window.__itemClicks = 0;
+      document.addEventListener("click", (e) => { if (e.target.closest("#items")) window.__itemClicks += 1; }, true);
+    });
+    const steps = [];
+    // Ending on the mass, whose ring lies clear of the truck's row, where the glide is read.
+    const tabs = [[["Tab"], "Truck"], [["Tab"], "Mass"], [["Shift", "Tab"], "Truck"], [["Tab"], "Mass"]];
+    for (const [chord, expected] of tabs) {
+      for (const key of chord) await board.keyboard.down(key);
+      for (const key of [...chord].reverse()) await board.keyboard.up(key);
+      const focus = await pageFocus(board);
+      if (focus.name !== expected || !focus.visible) {
+        fail(`after ${steps.join(", ")}${steps.length ? ", " : ""}${chord.join("+")} the focus is on ` +
+             `${JSON.stringify(focus)}, expected the ${expected} button with keyboard focus showing`);
+      }
+      steps.push(chord.join("+"));
+    }
+
+    // On the focused mass button.
+    const presses = [
+      { name: "Enter", keys: ["down", "up"], key: "Enter", pressed: "true", sentence: movedSentence, glides: true },
+      { name: "Space", keys: ["down", "up"], key: "Space", pressed: "false", sentence: restingSentence },
+      // The second down comes as a repeat of the first.
+      { name: "Enter held", keys: ["down", "down", "up"], key: "Enter", pressed: "true", sentence: movedSentence },
+    ];
+    let glide = "";
+    for (const press of presses) {
+      for (const way of press.keys) await board.keyboard[way](press.key);
+      const since = Date.now();
+      if (press.glides) glide = trail(await sampleGlide(board, since, rest, scene.truckRow.moved, 1.5));
+      await waitUntil(() => items(board), (list) => list.every((item) => item.pressed === press.pressed), 2,
+                      `${press.name}: both buttons aria-pressed ${press.pressed}`);
+      // A second action (a click from the button, say) would turn them back.
+      await sleep(300);
+      const settled = (await items(board)).map((item) => item.pressed);
+      const clicks = await board.evaluate(() => window.__itemClicks);
+      const told = await liveText(board);
+      if (settled.some((pressed) => pressed !== press.pressed)) fail(`${press.name}: acted twice, aria-pressed now ${settled}`);
+      if (clicks) fail(`${press.name}: the focused button also fired ${clicks} click(s)`);
+      if (told !== press.sentence) fail(`${press.name}: the live region says "${told}", expected "${press.sentence}"`);
+    }
+
+    await board.keyboard.press("Tab");
+    const left = await pageFocus(board);
+    await board.close();
+    if (left.name) fail(`Tab from the last button stayed on the ${left.name} button`);
+    return `${steps.join(", ")} reach ${tabs.map((t) => t[1]).join(", ")}; Enter on Mass glides the truck right (${glide}); ` +
+           `Space and a held Enter act once each, no clicks, each told; Tab from Mass leaves the buttons`;
+  });
+
+  await check("screen-reader-press", async () => {
+    // A screen reader presses a button by clicking it, not through the keys.
+    const reader = await openPage(browser, "reader", desktop);
+    await load(reader);
+    const rest = truckLeft(await waitForScene(reader, firstFrameLimitMs / 1000));
+    await reader.$eval(itemSelector("Mass"), (button) => button.click());
+    const samples = await sampleGlide(reader, Date.now(), rest, scene.truckRow.moved, 1.5);
+    const list = await waitUntil(() => items(reader), (l) => l.length === 2 && l.every((i) => i.pressed === "true"), 2,
+                                 "both buttons pressed after the mass's button was clicked");
+    const told = await liveText(reader);
+    await reader.close();
+    if (told !== movedSentence) fail(`the live region says "${told}"`);
+    return `clicking the ${list[1].name} button glides the truck right (${trail(samples)}) and is told`;
+  });
+
+  await check("focus-ring", async () => {
+    // The program draws the one ring, on the canvas: around the truck's box once Tab reaches
+    // its button, in the system's Highlight colour under forced colours; the button itself
+    // draws nothing. A pointer on the bare page takes the focus and the ring away again.
+    const ring = await openPage(browser, "ring", desktop);
+    await load(ring);
+    await waitForScene(ring, firstFrameLimitMs / 1000);
+    const cdp = await ring.createCDPSession();
+    const { box } = (await items(ring))[0];
+    const grow = 6;
+    const clip = { x: Math.floor(box.left) - grow, y: Math.floor(box.top) - grow,
+                   width: Math.ceil(box.width) + 2 * grow, height: Math.ceil(box.height) + 2 * grow };
+    const bare = barePoint(desktop);
+    const outcomes = [];
+    for (const mode of [{ name: "normal colours", forced: "none" }, { name: "forced colours", forced: "active" }]) {
+      await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: mode.forced }] });
+      await sleep(200);
+      const unfocused = await clipShot(ring, clip);
+      await ring.keyboard.press("Tab");
+      await waitUntil(() => clipShot(ring, clip), (image) => differingPixels(image, unfocused) > 0, 2,
+                      `${mode.name}: a ring around the truck once Tab focused its button`, () => "no change");
+      await sleep(200);
+      const shown = await clipShot(ring, clip);
+      fs.writeFileSync(path.join(outDir, `focus-ring-${mode.forced}.png`), PNG.sync.write(shown));
+      const changed = differingPixels(shown, unfocused);
+      let colour = "";
+      if (mode.forced === "active") {
+        const highlight = await ring.evaluate(() => {
+          const probe = document.body.appendChild(document.createElement("span"));
+          probe.style.cssText = "color: Highlight; forced-color-adjust: none";
+          const value = getComputedStyle(probe).color;
+          probe.remove();
+          return value.slice(value.indexOf("(") + 1, -1).split(",").slice(0, 3).map(Number);
+        });
+        const inHighlight = pixelsOf(shown, highlight);
+        // The ring is 2 px wide all round the box.
+        if (inHighlight < 2 * (box.width + box.height)) {
+          fail(`${mode.name}: only ${inHighlight} pixels of the ring in Highlight ${hex(highlight)}`);
+        }
+        colour = `, ${inHighlight} of them in Highlight ${hex(highlight)}`;
+      }
+      // What the screen shows there is what the program put on the canvas, pixel for pixel.
+      const own = await ring.evaluate(({ x, y, width, height }) => Array.from(
+        document.getElementById("canvas").getContext("2d").getImageData(x, y, width, height).data), clip);
+      const over = differingPixels(shown, { data: own });
+      if (over) fail(`${mode.name}: ${over} pixels over the focused button differ from the canvas's: a second ring?`);
+      await ring.mouse.click(bare.x, bare.y);
+      await waitUntil(() => clipShot(ring, clip), (image) => differingPixels(image, unfocused) === 0, 2,
+                      `${mode.name}: the unfocused look back after a click on the bare page`,
+                      (image) => `${differingPixels(image, unfocused)} pixels differ`);
+      const focus = await pageFocus(ring);
+      if (focus.name) fail(`${mode.name}: after a click on the bare page the ${focus.name} button keeps the focus`);
+      outcomes.push(`${mode.name}: ${changed} pixels change${colour}`);
+    }
+    await ring.close();
+    return `${outcomes.join("; ")}; nothing over the canvas's own pixels; a click beside the targets hides the ring`;
+  });
+
+  await check("idle-with-focus", async () => {
+    // Focus moved by a key, or by a pointer going down on a target without tapping it (which
+    // the page's focus then follows), leaves the page at rest like any other.
+    const still = await openPage(browser, "still", desktop);
+    await load(still);
+    await waitForScene(still, firstFrameLimitMs / 1000);
+    const mass = { x: scene.taps.mass.x * desktop.width, y: scene.taps.mass.y * desktop.height };
+    const ways = [
+      { name: "Tab", expected: "Truck", go: () => still.keyboard.press("Tab") },
+      { name: "a pointer down on the mass, dragged off it", expected: "Mass", go: async () => {
+        await still.mouse.move(mass.x, mass.y);
+        await still.mouse.down();
+        await still.mouse.move(barePoint(desktop).x, barePoint(desktop).y, { steps: 4 });
+        await still.mouse.up();
+      } },
+    ];
+    const outcomes = [];
+    for (const way of ways) {
+      await way.go();
+      await sleep(1000);
+      const before = await counters(still);
+      await sleep(1000);
+      const after = await counters(still);
+      const focus = await pageFocus(still);
+      const work = ["frames", "timers", "draws"].map((k) => `${after[k] - before[k]} ${k}`).join(", ");
+      if (focus.name !== way.expected) fail(`after ${way.name} the focus is on ${JSON.stringify(focus)}`);
+      if (["frames", "timers", "draws"].some((k) => after[k] !== before[k])) fail(`after ${way.name}, over 1 s: ${work}`);
+      outcomes.push(`${way.name}: ${way.expected} focused, ${work}`);
+    }
+    await still.close();
+    return outcomes.join("; ");
+  });
+
+  await check("axe", async () => {
+    // axe-core's WCAG 2.0 and 2.1 A and AA rules and its best practices, at rest and with the
+    // scene moved and a button focused from the keyboard.
+    const audited = await openPage(browser, "axe", desktop);
+    await load(audited);
+    await waitForScene(audited, firstFrameLimitMs / 1000);
+    const states = [
+      { name: "at rest", reach: async () => {} },
+      { name: "moved, the truck's button focused", reach: async () => {
+        await audited.keyboard.press("Tab");
+        await audited.keyboard.press("Enter");
+        await waitUntil(() => items(audited), (list) => list.every((item) => item.pressed === "true"), 2,
+                        "both buttons pressed");
+      } },
+    ];
+    const found = [];
+    const undecided = new Set();
+    for (const state of states) {
+      await state.reach();
+      const findings = await axeFindings(audited);
+      findings.violations.forEach((v) => found.push(`${state.name}: ${v}`));
+      findings.undecided.forEach((id) => undecided.add(id));
+    }
+    await audited.close();
+    note(`axe: ${found.length} violations`);
+    if (found.length) fail(`${found.length} violations:\n${found.join("\n")}`);
+    return `no violations of ${axeTags.join(", ")} in ${states.length} states` +
+           (undecided.size ? `; left undecided: ${[...undecided].join(", ")}` : "");
+  });
+
+  await check("lighthouse", async () => {
+    const report = path.join(outDir, "lighthouse.json");
+    const { score, failed, version } = await lighthouseAccessibility(siteUrl, chromium, report, 90 * 1000);
+    note(`Lighthouse ${version}: accessibility ${Math.round(score * 100)}`);
+    if (score !== 1) fail(`accessibility ${Math.round(score * 100)}, failing: ${failed.join("; ")}`);
+    return `Lighthouse ${version}'s accessibility category: 100 (report in ${path.basename(report)})`;
   });
 
   await check("pixel-ratio-2", async () => {

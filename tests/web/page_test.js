@@ -46,7 +46,7 @@ const requests = [];
 const consoleLines = [];
 const transfers = new Map();
 // Pages that break the site on purpose; their errors are expected.
-const deliberatelyBroken = new Set(["loading", "missing"]);
+const deliberatelyBroken = new Set(["loading", "missing", "policy"]);
 
 function note(line) {
   console.log(`test-web: ${line}`);
@@ -78,6 +78,10 @@ async function openPage(browser, name, viewport) {
   const page = await browser.newPage();
   await page.setViewport({ deviceScaleFactor: 1, ...viewport });
   await page.evaluateOnNewDocument(installCounters);
+  // Anything the page's Content-Security-Policy refuses ends up on the console as an error,
+  // named; the console check fails on it outside the pages that break the policy on purpose.
+  await page.evaluateOnNewDocument(() => document.addEventListener("securitypolicyviolation", (event) =>
+    console.error(`Content-Security-Policy refused ${event.blockedURI || "?"} (${event.effectiveDirective})`)));
   page.on("request", (request) => requests.push({ page: name, url: request.url() }));
   page.on("console", (message) => consoleLines.push(`[${name}] ${message.type()}: ${message.text()}`));
   page.on("pageerror", (error) => consoleLines.push(`[${name}] uncaught: ${error.message}`));
@@ -736,6 +740,82 @@ async function runChecks(browser) {
       outcomes.push(`${c.name}: ${c.massDrawn ? "mass drawn" : "mass box empty"}, "${lines[0]}"`);
     }
     return outcomes.join("; ");
+  });
+
+  await check("content-security-policy", async () => {
+    // The policy comes with the page (and from the test server as a header), and holds: script
+    // written into the page, eval and a request to another origin are each refused and run
+    // nothing, while the program itself has loaded and drawn under it.
+    const page = await openPage(browser, "policy", desktop);
+    const navigation = await page.goto(siteUrl, { waitUntil: "load" });
+    await waitForScene(page, firstFrameLimitMs / 1000);
+    const header = navigation.headers()["content-security-policy"] || "";
+    const meta = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content).catch(() => "");
+    if (!meta) fail("no Content-Security-Policy <meta> in the page");
+    if (header !== meta) fail(`the server's header "${header}" differs from the page's "${meta}"`);
+    const attempts = await page.evaluate(async () => {
+      const refused = [];
+      document.addEventListener("securitypolicyviolation", (e) => refused.push(e.effectiveDirective));
+      window.__ran = [];
+      const inline = document.createElement("script");
+      inline.textContent = "window.__ran.push('inline')";
+      document.body.append(inline);
+      const away = await fetch("http://127.0.0.2:9/").then(() => "fetched", () => "refused");
+      const framed = document.body.appendChild(document.createElement("iframe"));
+      framed.src = "http://127.0.0.2:9/";
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      framed.remove();
+      return { ran: window.__ran, away, refused };
+    });
+    // Code run through the DevTools protocol may eval by default; as the page's own, it may not.
+    const cdp = await page.createCDPSession();
+    const evaluation = await cdp.send("Runtime.evaluate", {
+      expression: "try { (0, eval)('window.__ran.push(\"eval\")'); 'ran' } catch (e) { 'refused' }",
+      allowUnsafeEvalBlockedByCSP: false, returnByValue: true });
+    attempts.evaluated = evaluation.result.value;
+    attempts.ran = await page.evaluate(() => window.__ran);
+    await page.close();
+    const wanted = ["script-src-elem", "connect-src", "frame-src"];
+    const missed = wanted.filter((directive) => !attempts.refused.includes(directive));
+    if (attempts.ran.length) fail(`ran despite the policy: ${attempts.ran.join(", ")}`);
+    if (attempts.evaluated !== "refused" || attempts.away !== "refused") fail(`eval ${attempts.evaluated}, fetch ${attempts.away}`);
+    if (missed.length) fail(`not refused under ${missed.join(", ")} (refused: ${attempts.refused.join(", ")})`);
+    return `"${meta}" in the page and as a header; refused: eval, ${[...new Set(attempts.refused)].join(", ")}; ` +
+           "the console check finds no refusal on the other pages";
+  });
+
+  await check("program-fails-to-load", async () => {
+    // What a visitor sees when the site is served incompletely or damaged: one line on the page.
+    const said = "Pulley could not be loaded.";
+    const cases = [
+      { name: "pulley.wasm missing", file: "pulley.wasm", status: 404, contentType: "text/plain", body: "not found" },
+      { name: "pulley.wasm damaged", file: "pulley.wasm", status: 200, contentType: "application/wasm",
+        body: Buffer.from("\0asm but not really") },
+      { name: "pulley.js missing", file: "pulley.js", status: 404, contentType: "text/plain", body: "not found" },
+    ];
+    const outcomes = [];
+    for (const [index, c] of cases.entries()) {
+      const label = `broken${index}`;
+      deliberatelyBroken.add(label);
+      const page = await openPage(browser, label, desktop);
+      await page.setRequestInterception(true);
+      page.on("request", (request) => (new URL(request.url()).pathname.endsWith("/" + c.file)
+        ? request.respond({ status: c.status, contentType: c.contentType, body: c.body })
+        : request.continue()));
+      await page.goto(siteUrl, { waitUntil: "load" });
+      const shown = await waitUntil(() => page.$eval("#note", (note) => {
+        const box = note.getBoundingClientRect();
+        const range = document.createRange();
+        range.selectNodeContents(note);
+        return { text: note.textContent, hidden: note.hidden, lines: range.getClientRects().length,
+                 opacity: Number(getComputedStyle(note).opacity), height: box.height };
+      }), (n) => n.text === said && !n.hidden && n.opacity === 1, 5, `${c.name}: "${said}" shown`);
+      await screenshot(page, `${label}.png`);
+      await page.close();
+      if (shown.lines !== 1) fail(`${c.name}: the note takes ${shown.lines} lines`);
+      outcomes.push(c.name);
+    }
+    return `"${said}" on one line for ${outcomes.join(", ")}`;
   });
 
   const transfer = await Promise.all([...transfers].map(async ([url, body]) => ({ url, body: await body })));

@@ -1,6 +1,7 @@
 // A static web server for one folder, as any web host would serve the site: on 127.0.0.1 only,
 // at a free port, GET and HEAD only, nothing outside the folder. Prints its address
-// (http://127.0.0.1:PORT/) on stdout once it listens; stops on SIGTERM.
+// (http://127.0.0.1:PORT/) on stdout once it listens; stops on SIGTERM. Sends the page's own
+// Content-Security-Policy (its <meta http-equiv>) as a header too, as a careful host would.
 //
 // Usage: node serve.js FOLDER
 "use strict";
@@ -9,6 +10,15 @@ const http = require("http");
 const path = require("path");
 
 const root = fs.realpathSync(process.argv[2] || ".");
+const policy = (() => {
+  try {
+    const page = fs.readFileSync(path.join(root, "index.html"), "utf8");
+    const meta = page.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+    return meta ? meta[1] : null;
+  } catch {
+    return null;
+  }
+})();
 const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
@@ -43,6 +53,7 @@ const server = http.createServer((request, response) => {
       "Content-Type": types[path.extname(file)] || "application/octet-stream",
       "Content-Length": stat.size,
       "Cache-Control": "no-store",
+      ...(policy ? { "Content-Security-Policy": policy } : {}),
     });
     if (request.method === "HEAD") return response.end();
     fs.createReadStream(file).pipe(response);

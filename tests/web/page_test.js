@@ -2,11 +2,14 @@
 // against tests/lib/scene.txt, clicks and taps through the browser's own input, and hooks in
 // the page that count what it draws and schedules.
 //
-// Usage: node page_test.js URL SCENE_FILE OUT_DIR
+// Usage: node page_test.js URL SCENE_FILE OUT_DIR SITE_DIR
 //   URL             where the site is served
 //   OUT_DIR         receives the screenshots, the page's console output and sizes.txt
+//   SITE_DIR        the site's folder, served once more by a server of the test's own that is
+//                   stopped to take the network away
 // Exits 0 when every check passes, 1 otherwise.
 "use strict";
+const childProcess = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -18,14 +21,16 @@ const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
 const { axeTags, axeFindings, axNodes, lighthouseAccessibility } = require("./accessibility.js");
 
-const [siteUrl, sceneFile, outDir] = process.argv.slice(2);
-if (!siteUrl || !sceneFile || !outDir) {
-  console.error("usage: node page_test.js URL SCENE_FILE OUT_DIR");
+const [siteUrl, sceneFile, outDir, siteDir] = process.argv.slice(2);
+if (!siteUrl || !sceneFile || !outDir || !siteDir) {
+  console.error("usage: node page_test.js URL SCENE_FILE OUT_DIR SITE_DIR");
   process.exit(2);
 }
 const scene = readScene(sceneFile);
 const { pixelAt, pixel, hex, isPage, isDrawn, sceneProblems, truckLeft, edgeSharpness } = screenReader(scene);
 const origin = new URL(siteUrl).origin;
+// Where the offline check's own server served the site.
+let offlineOrigin = null;
 
 // The truck's glide after a tap: linear, over 8 s, from wherever it is drawn.
 const truckGlideSeconds = scene.truckSeconds;
@@ -74,8 +79,14 @@ function fail(message) {
   throw new CheckFailure(message);
 }
 
-async function openPage(browser, name, viewport) {
-  const page = await browser.newPage();
+// `within`: a browser or a browser context of its own. Pages go past the site's service worker
+// to the network, as on a first visit, so that what they intercept reaches them; the
+// "offline" check has the worker serve its pages.
+// `sized`: false for pages whose checks fetch what a visit does not (the manifest's icons), kept
+// out of what the site is said to transfer.
+async function openPage(within, name, viewport, { serviceWorker = false, sized = true } = {}) {
+  const page = await within.newPage();
+  if (!serviceWorker) await page.setBypassServiceWorker(true);
   await page.setViewport({ deviceScaleFactor: 1, ...viewport });
   await page.evaluateOnNewDocument(installCounters);
   // Anything the page's Content-Security-Policy refuses ends up on the console as an error,
@@ -87,6 +98,7 @@ async function openPage(browser, name, viewport) {
   page.on("pageerror", (error) => consoleLines.push(`[${name}] uncaught: ${error.message}`));
   // What the site sends, whichever page asked first (the browser keeps the tab's icon, say).
   page.on("response", (response) => {
+    if (!sized) return;
     if (response.request().method() !== "GET" || response.status() !== 200 || transfers.has(response.url())) return;
     transfers.set(response.url(), response.buffer().catch(() => null));
   });
@@ -818,7 +830,85 @@ async function runChecks(browser) {
     return `"${said}" on one line for ${outcomes.join(", ")}`;
   });
 
-  const transfer = await Promise.all([...transfers].map(async ([url, body]) => ({ url, body: await body })));
+  await check("manifest", async () => {
+    // What Chromium makes of the web app manifest: no errors, and the name, display, colours
+    // and icons an installed app gets, the icons at the sizes they claim.
+    const page = await openPage(browser, "manifest", desktop, { sized: false });
+    await load(page);
+    const cdp = await page.createCDPSession();
+    const manifest = await cdp.send("Page.getAppManifest");
+    const installability = await cdp.send("Page.getInstallabilityErrors").catch(() => null);
+    const expected = { name: "Pulley", display: "standalone", theme_color: "#fffbff", background_color: "#fffbff" };
+    if (!manifest.url) fail("the page links no manifest");
+    if (manifest.errors.length) fail(`Chromium's errors: ${manifest.errors.map((e) => e.message).join("; ")}`);
+    const data = JSON.parse(manifest.data);
+    const wrong = Object.entries(expected).filter(([key, value]) => String(data[key]).toLowerCase() !== value.toLowerCase());
+    if (wrong.length) fail(`manifest has ${wrong.map(([k]) => `${k} ${JSON.stringify(data[k])}`).join(", ")}`);
+    const icons = [];
+    for (const icon of data.icons || []) {
+      const body = await page.evaluate(async (src) => Array.from(new Uint8Array(await (await fetch(src)).arrayBuffer())), icon.src);
+      const image = PNG.sync.read(Buffer.from(body));
+      if (`${image.width}x${image.height}` !== icon.sizes) fail(`${icon.src} is ${image.width}x${image.height}, said ${icon.sizes}`);
+      icons.push(icon.sizes);
+    }
+    await page.close();
+    for (const size of ["192x192", "512x512"]) if (!icons.includes(size)) fail(`no ${size} icon among ${icons.join(", ")}`);
+    const blockers = installability ? installability.installabilityErrors.map((e) => e.errorId) : ["not asked"];
+    if (installability && blockers.length) fail(`Chromium would not install it: ${blockers.join(", ")}`);
+    return `no errors; ${Object.entries(expected).map(([k, v]) => `${k} ${v}`).join(", ")}; icons ${icons.join(", ")}; ` +
+           `installable (${installability ? "no installability errors" : "installability not asked"})`;
+  });
+
+  await check("offline", async () => {
+    // A first visit leaves the site with its service worker; with the server gone, a reload
+    // still draws the scene and a tap moves it, and the page controlled by the worker is at rest
+    // as any other. A server and a browser context of the check's own: the site's other pages
+    // keep their network.
+    const server = childProcess.spawn(process.execPath, [path.join(__dirname, "serve.js"), siteDir],
+                                      { stdio: ["ignore", "pipe", "inherit"] });
+    const context = await browser.createBrowserContext();
+    try {
+      const url = await new Promise((resolve, reject) => {
+        server.stdout.once("data", (line) => resolve(String(line).trim()));
+        server.once("exit", () => reject(new Error("the second server stopped")));
+      });
+      offlineOrigin = new URL(url).origin;
+      const page = await openPage(context, "offline", desktop, { serviceWorker: true });
+      await page.goto(url, { waitUntil: "load" });
+      await waitForScene(page, firstFrameLimitMs / 1000);
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await waitUntil(() => page.evaluate(() => !!navigator.serviceWorker.controller), (c) => c, 10,
+                      "the service worker controls the page");
+      const kept = await page.evaluate(async () => (await (await caches.open("Pulley")).keys()).length);
+
+      await sleep(1000);
+      const before = await counters(page);
+      await sleep(1000);
+      const after = await counters(page);
+      const work = ["frames", "timers", "draws"].map((k) => `${after[k] - before[k]} ${k}`).join(", ");
+      if (["frames", "timers", "draws"].some((k) => after[k] !== before[k])) fail(`controlled by the worker, over 1 s at rest: ${work}`);
+
+      server.kill("SIGTERM");
+      await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once("exit", resolve)));
+      const gone = await fetch(url).then(() => "answers", () => "gone");
+      if (gone !== "gone") fail("the second server still answers");
+      await page.reload({ waitUntil: "load" });
+      const image = await waitForScene(page, firstFrameLimitMs / 1000, "offline.png");
+      const rest = truckLeft(image);
+      const tap = truckTapPoint(rest, desktop);
+      await page.mouse.click(tap.x, tap.y);
+      const samples = await sampleGlide(page, Date.now(), rest, scene.truckRow.moved, 1.5);
+      await page.close();
+      return `${kept} files kept; at rest while controlled (${work}); with the server stopped a reload draws the scene ` +
+             `and a click glides the truck: ${trail(samples)}`;
+    } finally {
+      server.kill("SIGTERM");
+      await context.close();
+    }
+  });
+
+  // What the site's own address transferred (the offline check's server has another).
+  const transfer = await Promise.all([...transfers].filter(([url]) => url.startsWith(origin + "/")).map(async ([url, body]) => ({ url, body: await body })));
   await check("transfer-size", async () => {
     let total = 0;
     let plain = 0;
@@ -840,7 +930,8 @@ async function runChecks(browser) {
   });
 
   await check("same-origin", async () => {
-    const away = requests.filter((r) => !r.url.startsWith(origin + "/") && !r.url.startsWith("data:"));
+    const away = requests.filter((r) => !r.url.startsWith((r.page === "offline" ? offlineOrigin : origin) + "/") &&
+                                        !r.url.startsWith("data:"));
     if (away.length) fail(`requests leaving ${origin}: ${away.map((r) => `[${r.page}] ${r.url}`).join(", ")}`);
     return `all ${requests.length} requests went to ${origin}`;
   });

@@ -720,6 +720,42 @@ async function runChecks(browser) {
            `picture edges rise within ${edge.toFixed(2)} device pixels (median)`;
   });
 
+  await check("pixel-ratio-change", async () => {
+    // The window moved to a screen of another density: the ratio changes and the viewport keeps
+    // its size, so the browser sends no resize. The page must follow the ratio all the same,
+    // with the canvas at the new device resolution and the pictures drawn sharp at it.
+    // Chromium tells the resolution media query of the change only as it renders a frame, so
+    // the screenshots here are what lets it; and headless, it tells no change back to a ratio
+    // of 1 (its screen's own), so the ratios go up, further up and down to a fraction.
+    const moved = await openPage(browser, "ratio-change", desktop);
+    await load(moved);
+    await waitForScene(moved, firstFrameLimitMs / 1000);
+    await moved.evaluate(() => {
+      window.__browserResizes = 0;
+      addEventListener("resize", (event) => { if (event.isTrusted) window.__browserResizes += 1; });
+    });
+    const outcomes = [];
+    for (const ratio of [2, 3, 1.5]) {
+      await moved.setViewport({ ...desktop, deviceScaleFactor: ratio });
+      const canvas = await waitUntil(async () => {
+        await screenshot(moved);
+        return moved.$eval("#canvas", (c) => ({ width: c.width, height: c.height, css: [c.clientWidth, c.clientHeight] }));
+      }, (c) => c.width === Math.round(ratio * c.css[0]) && c.height === Math.round(ratio * c.css[1]), 5,
+      `the canvas at ${ratio} device pixels per CSS pixel`, (c) => `${c.width}x${c.height} for ${c.css.join("x")}`);
+      const image = await waitForScene(moved, 3, `pixel-ratio-change-${ratio}.png`);
+      const edge = edgeSharpness(image);
+      // Drawn from the variant for the ratio, whole ratios keep their outlines as sharp as a page
+      // opened at that ratio.
+      const whole = Number.isInteger(ratio);
+      if (whole && (edge === null || edge > 2)) fail(`at ratio ${ratio} picture edges rise over ${edge} device pixels`);
+      outcomes.push(`ratio ${ratio}: canvas ${canvas.width}x${canvas.height}` + (whole ? `, edges within ${edge.toFixed(2)} px` : ""));
+    }
+    const resizes = await moved.evaluate(() => window.__browserResizes);
+    await moved.close();
+    if (resizes) fail(`the browser sent ${resizes} resize events: the ratio change was not shown alone`);
+    return `${outcomes.join("; ")}; no resize event from the browser`;
+  });
+
   await check("missing-picture", async () => {
     // The server answers 404 for the mass's pictures: with one variant gone the page draws the
     // mass from another; with all gone it leaves the mass's box empty. Either way the rest is

@@ -6,9 +6,11 @@
 // keyboard, a real button over each tap target (the browser's tab stops, their focus the
 // program's focus), the scene's description on the canvas, its news in a live region, and the
 // system's focus colours under forced colours.
+// Also follows a change of the device's pixel ratio that comes without a resize (the window
+// moved to a screen of another density).
 // Does not: full screen or its keys (the browser's own); window placement or display scale
-// (the page's style sheet and the device's pixel ratio decide); follow a change of the pixel
-// ratio that comes without a resize; block in the loop (no ASYNCIFY).
+// (the page's style sheet and the device's pixel ratio decide); block in the loop (no
+// ASYNCIFY).
 
 #include <SDL.h>
 #include <emscripten/emscripten.h>
@@ -99,6 +101,18 @@ EM_JS(void, joinPage, (), {
   };
   forced.addEventListener("change", readColours);
   readColours();
+  // A window moved to a screen of another density changes the pixel ratio but not the
+  // viewport, and browsers send no resize. SDL re-reads the ratio and the canvas's size only at
+  // a resize, and the layout then picks the pictures for the new ratio: so a change of the
+  // ratio is handed to it as one. The query matches the ratio it was made for only, so a new
+  // one is made at each change.
+  const followRatio = () => {
+    matchMedia("(resolution: " + devicePixelRatio + "dppx)").addEventListener("change", () => {
+      dispatchEvent(new Event("resize"));
+      followRatio();
+    }, {once: true});
+  };
+  followRatio();
 });
 
 EM_JS(void, describePage, (const char* description),

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <string>
 
+#include "shown_window.h"
+
 // UI Automation's flat API as Windows' SDK declares it; mingw-w64's headers lack it (or, in
 // uiautomationcoreapi.h, do not compile as C++).
 DECLARE_HANDLE(HUIANODE);
@@ -47,16 +49,6 @@ struct UiaCacheRequest {
 };
 
 namespace {
-
-constexpr wchar_t kWindowClass[] = L"SDL_app";
-
-BOOL CALLBACK findShown(HWND window, LPARAM found) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (!IsWindowVisible(window) || lstrcmpW(name, kWindowClass) != 0) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
 
 std::string utf8(const wchar_t* text) {
   if (!text) return "(none)";
@@ -246,8 +238,7 @@ int main(int argc, char** argv) {
   // Device pixels, as the program sees them itself.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  HWND window = nullptr;
-  EnumWindows(findShown, reinterpret_cast<LPARAM>(&window));
+  HWND window = probe::shownWindow();
   if (!window) return 1;
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "focus-events" && argc > 2) return listenForFocus(window, std::atoi(argv[2]));

@@ -14,26 +14,14 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "shown_window.h"
 
-// SDL registers its windows under this class name.
-constexpr wchar_t kWindowClass[] = L"SDL_app";
-
-BOOL CALLBACK findShown(HWND window, LPARAM found) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (!IsWindowVisible(window) || lstrcmpW(name, kWindowClass) != 0) return TRUE;
-  *reinterpret_cast<HWND*>(found) = window;
-  return FALSE;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   // Device pixels, as the program sees them itself.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  HWND window = nullptr;
-  EnumWindows(findShown, reinterpret_cast<LPARAM>(&window));
+  HWND window = probe::shownWindow();
   if (!window) return 1;
   if (argc > 1 && std::strcmp(argv[1], "close") == 0) {
     return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;

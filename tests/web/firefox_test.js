@@ -1,0 +1,212 @@
+// The site in a second engine: Debian's Firefox ESR, headless, driven by puppeteer-core over
+// WebDriver BiDi. The checks that depend on the engine rather than on the program's logic, which
+// page_test.js covers in Chromium: the first frame, a click that moves the truck along its
+// formula, a resize, the keys and nothing done at rest.
+//
+// Usage: node firefox_test.js URL SCENE_FILE OUT_DIR
+// Exits 0 when every check passes, 1 otherwise.
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+const { PNG } = require("pngjs");
+const { readScene } = require("./scene.js");
+const { screenReader } = require("./screen.js");
+const { installCounters } = require("./counters.js");
+
+const [siteUrl, sceneFile, outDir] = process.argv.slice(2);
+if (!siteUrl || !sceneFile || !outDir) {
+  console.error("usage: node firefox_test.js URL SCENE_FILE OUT_DIR");
+  process.exit(2);
+}
+const scene = readScene(sceneFile);
+const { sceneProblems, truckLeft } = screenReader(scene);
+const firefox = process.env.PULLEY_FIREFOX || "/usr/bin/firefox-esr";
+const desktop = { width: 1280, height: 720 };
+// Screenshots take longer over BiDi than over the DevTools protocol; the allowance grows with
+// the time each took, as in page_test.js.
+const glideTolerance = 0.012;
+const results = [];
+const consoleLines = [];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+class CheckFailure extends Error {}
+const fail = (message) => { throw new CheckFailure(message); };
+
+async function check(name, run) {
+  const started = Date.now();
+  let problem = null;
+  let detail = "";
+  try {
+    detail = (await run()) || "";
+  } catch (error) {
+    problem = error instanceof CheckFailure ? error.message : (error && error.stack) || String(error);
+  }
+  const verdict = problem ? "FAIL" : "PASS";
+  results.push({ name, verdict });
+  console.log(`test-web: ${verdict}: firefox ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)` +
+              `${detail ? ": " + detail : ""}`);
+  if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
+}
+
+async function screenshot(page, saveAs) {
+  const before = Date.now();
+  const png = Buffer.from(await page.screenshot({ type: "png" }));
+  const after = Date.now();
+  if (saveAs) fs.writeFileSync(path.join(outDir, saveAs), png);
+  const image = PNG.sync.read(png);
+  image.takenAt = (before + after) / 2;
+  image.takingMs = after - before;
+  return image;
+}
+
+async function waitForScene(page, seconds, saveAs, only) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const image = await screenshot(page, saveAs);
+    const problems = sceneProblems(image, only);
+    if (problems.length === 0) return image;
+    if (Date.now() > deadline) fail(`not drawn as laid out within ${seconds} s: ${problems.join("; ")}`);
+    await sleep(100);
+  }
+}
+
+const trail = (samples) => samples.map((s) => `${s.t.toFixed(2)} s: ${s.left === null ? "none" : s.left.toFixed(4)}`).join(", ");
+
+async function sampleGlide(page, since, from, to, seconds) {
+  const samples = [];
+  const speed = Math.abs(to - from) / scene.truckSeconds;
+  while (Date.now() - since < seconds * 1000) {
+    const image = await screenshot(page);
+    const t = (image.takenAt - since) / 1000;
+    const left = truckLeft(image);
+    const expected = from + (to - from) * Math.min(t / scene.truckSeconds, 1);
+    samples.push({ t, left, expected });
+    const allowed = glideTolerance + speed * (image.takingMs / 2000 + 0.1);
+    if (left === null || Math.abs(left - expected) > allowed) {
+      fail(`${t.toFixed(2)} s after the tap the truck's left end is at ${left}, expected ` +
+           `${expected.toFixed(4)} +- ${allowed.toFixed(4)} (samples: ${trail(samples)})`);
+    }
+  }
+  if (samples.length < 3) fail(`only ${samples.length} screenshots in ${seconds} s: ${trail(samples)}`);
+  return samples;
+}
+
+function truckTapPoint(left, viewport) {
+  const boxToEnd = scene.truckRow.rest - scene.boxes.truck_rest.left;
+  const boxToTap = scene.taps.truck.x - scene.boxes.truck_rest.left;
+  return { x: (left - boxToEnd + boxToTap) * viewport.width, y: scene.taps.truck.y * viewport.height };
+}
+
+async function openPage(browser, name, viewport = desktop) {
+  const page = await browser.newPage();
+  await page.setViewport({ deviceScaleFactor: 1, ...viewport });
+  await page.evaluateOnNewDocument(installCounters);
+  page.on("console", (message) => consoleLines.push(`[${name}] ${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => consoleLines.push(`[${name}] uncaught: ${error.message}`));
+  await page.goto(siteUrl, { waitUntil: "load" });
+  return page;
+}
+
+const counters = (page) => page.evaluate(() => ({ ...window.__pulleyCounts.counts }));
+
+async function runChecks(browser) {
+  const page = await openPage(browser, "desktop");
+  let rest = null;
+  await check("first-frame", async () => {
+    rest = truckLeft(await waitForScene(page, 20, "firefox-first-frame.png"));
+    return `page colour and the three pictures at ${desktop.width}x${desktop.height}`;
+  });
+
+  await check("idle", async () => {
+    await sleep(1000);
+    const before = await counters(page);
+    await sleep(2000);
+    const after = await counters(page);
+    const work = ["frames", "timers", "draws"].map((k) => `${after[k] - before[k]} ${k}`).join(", ");
+    if (["frames", "timers", "draws"].some((k) => after[k] !== before[k])) fail(`over 2 s at rest: ${work}`);
+    return `over 2 s at rest: ${work}`;
+  });
+
+  await check("click-moves-truck", async () => {
+    if (rest === null) fail("no first frame");
+    const tap = truckTapPoint(rest, desktop);
+    await page.mouse.click(tap.x, tap.y);
+    return `along its formula: ${trail(await sampleGlide(page, Date.now(), rest, scene.truckRow.moved, 2.5))}`;
+  });
+  await page.close();
+
+  await check("resize", async () => {
+    const resized = await openPage(browser, "resize");
+    await waitForScene(resized, 20);
+    const smaller = { width: 960, height: 600 };
+    await resized.setViewport({ ...smaller, deviceScaleFactor: 1 });
+    await waitForScene(resized, scene.truckSeconds + 4, "firefox-resized.png");
+    const canvas = await resized.$eval("#canvas", (c) => [c.width, c.height]);
+    await resized.close();
+    if (canvas[0] !== smaller.width || canvas[1] !== smaller.height) fail(`canvas ${canvas.join("x")} after the resize`);
+    return `${desktop.width}x${desktop.height} -> ${smaller.width}x${smaller.height}, drawn as laid out`;
+  });
+
+  await check("keys", async () => {
+    // Keys the program does not use stay the browser's and move nothing; Space sends the truck.
+    const keys = await openPage(browser, "keys");
+    const start = truckLeft(await waitForScene(keys, 20));
+    await keys.evaluate(() => {
+      window.__keysSeen = [];
+      window.addEventListener("keydown", (e) => window.__keysSeen.push({ key: e.key, prevented: e.defaultPrevented }));
+    });
+    for (const key of ["F5", "KeyA", "Slash"]) {
+      // F5 reloads the page if the browser gets it; it must, so the page's default is read
+      // without letting it happen.
+      if (key === "F5") await keys.evaluate(() => window.addEventListener("keydown", (e) => e.key === "F5" && e.preventDefault()));
+      await keys.keyboard.press(key);
+    }
+    await sleep(300);
+    const unused = await keys.evaluate(() => window.__keysSeen);
+    const after = truckLeft(await screenshot(keys));
+    if (unused.length < 3) fail(`only these keys reached the page: ${JSON.stringify(unused)}`);
+    if (unused.some((k) => k.prevented)) fail(`the page kept keys from the browser: ${JSON.stringify(unused)}`);
+    if (after === null || Math.abs(after - start) > 0.002) fail(`unused keys moved the truck from ${start} to ${after}`);
+    // BiDi names keys by what they type.
+    await keys.keyboard.press(" ");
+    const samples = await sampleGlide(keys, Date.now(), start, scene.truckRow.moved, 1.5);
+    await keys.close();
+    return `F5, A and / left to the browser; Space glides the truck: ${trail(samples)}`;
+  });
+}
+
+async function main() {
+  fs.mkdirSync(outDir, { recursive: true });
+  let browser;
+  try {
+    browser = await puppeteer.launch({ browser: "firefox", executablePath: firefox, protocol: "webDriverBiDi",
+                                       headless: true });
+  } catch (error) {
+    console.log(`test-web: FAIL: firefox: puppeteer could not start ${firefox}: ${error.message}`);
+    process.exit(1);
+  }
+  try {
+    await runChecks(browser);
+  } finally {
+    await browser.close();
+  }
+  fs.writeFileSync(path.join(outDir, "firefox-console.txt"), consoleLines.join("\n") + "\n");
+  const bad = consoleLines.filter((line) => /\] (error|uncaught):/.test(line));
+  results.push({ verdict: bad.length ? "FAIL" : "PASS" });
+  console.log(`test-web: ${bad.length ? "FAIL" : "PASS"}: firefox console: ${bad.length ? bad.join("\n") : `${consoleLines.length} lines, none an error`}`);
+}
+
+const watchdog = setTimeout(() => {
+  console.error("test-web: FAIL: the Firefox checks took longer than 2 minutes");
+  process.exit(1);
+}, 2 * 60 * 1000);
+watchdog.unref();
+
+main().then(() => {
+  const failed = results.filter((r) => r.verdict === "FAIL");
+  console.log(`test-web: firefox: ${results.length - failed.length} passed, ${failed.length} failed`);
+  process.exit(failed.length ? 1 : 0);
+}, (error) => {
+  console.error(`test-web: FAIL: firefox: ${(error && error.stack) || error}`);
+  process.exit(1);
+});

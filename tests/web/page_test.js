@@ -757,12 +757,15 @@ async function runChecks(browser) {
   });
 
   await check("missing-picture", async () => {
-    // The server answers 404 for the mass's pictures: with one variant gone the page draws the
-    // mass from another; with all gone it leaves the mass's box empty. Either way the rest is
-    // drawn and one line says so, as the desktop program does.
+    // The server answers 404 (or bytes that are no PNG) for the mass's pictures: with one
+    // variant gone the page draws the mass from another; with all gone or damaged it leaves the
+    // mass's box empty. Either way the rest is drawn and one line says so, as the desktop
+    // program does.
     const cases = [
       { name: "its 1x variant missing", missing: /\/assets\/massa\.png$/, massDrawn: true },
       { name: "every variant missing", missing: /\/assets\/massa(@\dx)?\.png$/, massDrawn: false },
+      { name: "every variant damaged", missing: /\/assets\/massa(@\dx)?\.png$/, massDrawn: false,
+        reply: { status: 200, contentType: "image/png", body: Buffer.from("\x89PNG\r\n\x1a\n cut short") } },
     ];
     const outcomes = [];
     for (const [index, c] of cases.entries()) {
@@ -771,7 +774,7 @@ async function runChecks(browser) {
       const page = await openPage(browser, label, desktop);
       await page.setRequestInterception(true);
       page.on("request", (request) => (c.missing.test(new URL(request.url()).pathname)
-        ? request.respond({ status: 404, contentType: "text/plain", body: "not found" })
+        ? request.respond(c.reply || { status: 404, contentType: "text/plain", body: "not found" })
         : request.continue()));
       await load(page);
       const shown = c.massDrawn ? ["desk", "truck", "mass"] : ["desk", "truck"];

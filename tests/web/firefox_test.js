@@ -9,10 +9,10 @@
 const fs = require("fs");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
-const { PNG } = require("pngjs");
 const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
+const { shots, sleep } = require("./shots.js");
 
 const [siteUrl, sceneFile, outDir] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir) {
@@ -20,17 +20,17 @@ if (!siteUrl || !sceneFile || !outDir) {
   process.exit(2);
 }
 const scene = readScene(sceneFile);
-const { sceneProblems, truckLeft } = screenReader(scene);
+const reader = screenReader(scene);
+const { truckLeft } = reader;
 const firefox = process.env.PULLEY_FIREFOX || "/usr/bin/firefox-esr";
 const desktop = { width: 1280, height: 720 };
-// Screenshots take longer over BiDi than over the DevTools protocol; the allowance grows with
-// the time each took, as in page_test.js.
-const glideTolerance = 0.012;
 const results = [];
 const consoleLines = [];
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 class CheckFailure extends Error {}
 const fail = (message) => { throw new CheckFailure(message); };
+// Screenshots take longer over BiDi than over the DevTools protocol; the glide's allowance grows
+// with the time each took (shots.js).
+const { screenshot, waitForScene, sampleGlide, trail, truckTapPoint } = shots(scene, reader, outDir, fail);
 
 async function check(name, run) {
   const started = Date.now();
@@ -46,55 +46,6 @@ async function check(name, run) {
   console.log(`test-web: ${verdict}: firefox ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)` +
               `${detail ? ": " + detail : ""}`);
   if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
-}
-
-async function screenshot(page, saveAs) {
-  const before = Date.now();
-  const png = Buffer.from(await page.screenshot({ type: "png" }));
-  const after = Date.now();
-  if (saveAs) fs.writeFileSync(path.join(outDir, saveAs), png);
-  const image = PNG.sync.read(png);
-  image.takenAt = (before + after) / 2;
-  image.takingMs = after - before;
-  return image;
-}
-
-async function waitForScene(page, seconds, saveAs, only) {
-  const deadline = Date.now() + seconds * 1000;
-  for (;;) {
-    const image = await screenshot(page, saveAs);
-    const problems = sceneProblems(image, only);
-    if (problems.length === 0) return image;
-    if (Date.now() > deadline) fail(`not drawn as laid out within ${seconds} s: ${problems.join("; ")}`);
-    await sleep(100);
-  }
-}
-
-const trail = (samples) => samples.map((s) => `${s.t.toFixed(2)} s: ${s.left === null ? "none" : s.left.toFixed(4)}`).join(", ");
-
-async function sampleGlide(page, since, from, to, seconds) {
-  const samples = [];
-  const speed = Math.abs(to - from) / scene.truckSeconds;
-  while (Date.now() - since < seconds * 1000) {
-    const image = await screenshot(page);
-    const t = (image.takenAt - since) / 1000;
-    const left = truckLeft(image);
-    const expected = from + (to - from) * Math.min(t / scene.truckSeconds, 1);
-    samples.push({ t, left, expected });
-    const allowed = glideTolerance + speed * (image.takingMs / 2000 + 0.1);
-    if (left === null || Math.abs(left - expected) > allowed) {
-      fail(`${t.toFixed(2)} s after the tap the truck's left end is at ${left}, expected ` +
-           `${expected.toFixed(4)} +- ${allowed.toFixed(4)} (samples: ${trail(samples)})`);
-    }
-  }
-  if (samples.length < 3) fail(`only ${samples.length} screenshots in ${seconds} s: ${trail(samples)}`);
-  return samples;
-}
-
-function truckTapPoint(left, viewport) {
-  const boxToEnd = scene.truckRow.rest - scene.boxes.truck_rest.left;
-  const boxToTap = scene.taps.truck.x - scene.boxes.truck_rest.left;
-  return { x: (left - boxToEnd + boxToTap) * viewport.width, y: scene.taps.truck.y * viewport.height };
 }
 
 async function openPage(browser, name, viewport = desktop) {

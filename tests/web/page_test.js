@@ -20,6 +20,7 @@ const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
 const { axeTags, axeFindings, axNodes, lighthouseAccessibility } = require("./accessibility.js");
+const { shots, sleep, glideTolerance } = require("./shots.js");
 
 const [siteUrl, sceneFile, outDir, siteDir] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir || !siteDir) {
@@ -27,7 +28,8 @@ if (!siteUrl || !sceneFile || !outDir || !siteDir) {
   process.exit(2);
 }
 const scene = readScene(sceneFile);
-const { pixelAt, pixel, hex, isPage, isDrawn, sceneProblems, truckLeft, edgeSharpness } = screenReader(scene);
+const reader = screenReader(scene);
+const { pixelAt, pixel, hex, isPage, isDrawn, sceneProblems, truckLeft, edgeSharpness } = reader;
 const origin = new URL(siteUrl).origin;
 // Where the offline check's own server served the site.
 let offlineOrigin = null;
@@ -36,7 +38,6 @@ let offlineOrigin = null;
 const truckGlideSeconds = scene.truckSeconds;
 // How far (in fractions of the width) a sampled truck may be from its formula, besides the
 // distance it travels while a screenshot is taken.
-const glideTolerance = 0.012;
 const transferBudget = 400 * 1000;
 const firstFrameLimitMs = 20000;
 const chromium = process.env.PULLEY_CHROMIUM || "/usr/bin/chromium";
@@ -78,6 +79,8 @@ class CheckFailure extends Error {}
 function fail(message) {
   throw new CheckFailure(message);
 }
+const { screenshot, waitForScene, sampleGlide, trail, truckTapPoint } =
+  shots(scene, reader, outDir, fail, { optimizeForSpeed: true });
 
 // `within`: a browser or a browser context of its own. Pages go past the site's service worker
 // to the network, as on a first visit, so that what they intercept reaches them; the
@@ -111,63 +114,6 @@ async function load(page) {
   return started;
 }
 
-// --- screenshots, in device pixels, read back into RGBA
-async function screenshot(page, saveAs) {
-  const before = Date.now();
-  const png = await page.screenshot({ type: "png", optimizeForSpeed: true });
-  const after = Date.now();
-  if (saveAs) fs.writeFileSync(path.join(outDir, saveAs), png);
-  const image = PNG.sync.read(Buffer.from(png));
-  image.takenAt = (before + after) / 2;
-  image.takingMs = after - before;
-  return image;
-}
-
-// Screenshots until the page is drawn as laid out; returns that screenshot.
-async function waitForScene(page, seconds, saveAs, only) {
-  const deadline = Date.now() + seconds * 1000;
-  for (;;) {
-    const image = await screenshot(page, saveAs);
-    const problems = sceneProblems(image, only);
-    if (problems.length === 0) return image;
-    if (Date.now() > deadline) fail(`not drawn as laid out within ${seconds} s: ${problems.join("; ")}`);
-    await sleep(100);
-  }
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Samples the truck's left end for `seconds` after `since` (ms) and compares each sample with
-// from + (to - from) * t / 8 s. Returns the samples.
-async function sampleGlide(page, since, from, to, seconds) {
-  const samples = [];
-  const speed = Math.abs(to - from) / truckGlideSeconds;
-  while (Date.now() - since < seconds * 1000) {
-    const image = await screenshot(page);
-    const t = (image.takenAt - since) / 1000;
-    const left = truckLeft(image);
-    const expected = from + (to - from) * Math.min(t / truckGlideSeconds, 1);
-    samples.push({ t, left, expected });
-    const allowed = glideTolerance + speed * (image.takingMs / 2000 + 0.1);
-    if (left === null) fail(`no truck along its row ${t.toFixed(2)} s after the tap`);
-    if (Math.abs(left - expected) > allowed) {
-      fail(`${t.toFixed(2)} s after the tap the truck's left end is at ${left.toFixed(4)} of the ` +
-           `width, expected ${expected.toFixed(4)} +- ${allowed.toFixed(4)} ` +
-           `(samples: ${trail(samples)})`);
-    }
-  }
-  if (samples.length < 3) fail(`only ${samples.length} screenshots in ${seconds} s: ${trail(samples)}`);
-  return samples;
-}
-const trail = (samples) =>
-  samples.map((s) => `${s.t.toFixed(2)} s: ${s.left === null ? "none" : s.left.toFixed(4)}`).join(", ");
-
-// Where to tap the truck whose left end is at `left`: the scene's tap point, moved with it.
-function truckTapPoint(left, viewport) {
-  const boxToEnd = scene.truckRow.rest - scene.boxes.truck_rest.left;
-  const boxToTap = scene.taps.truck.x - scene.boxes.truck_rest.left;
-  return { x: (left - boxToEnd + boxToTap) * viewport.width, y: scene.taps.truck.y * viewport.height };
-}
 
 // A point on the bare page, beside every picture.
 const barePoint = (viewport) => ({ x: scene.page.right_of_desk.x * viewport.width,

@@ -12,7 +12,7 @@ const puppeteer = require("puppeteer-core");
 const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
-const { shots, sleep } = require("./shots.js");
+const { shots, sleep, fail, checker } = require("./shots.js");
 
 const [siteUrl, sceneFile, outDir] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir) {
@@ -26,27 +26,11 @@ const firefox = process.env.PULLEY_FIREFOX || "/usr/bin/firefox-esr";
 const desktop = { width: 1280, height: 720 };
 const results = [];
 const consoleLines = [];
-class CheckFailure extends Error {}
-const fail = (message) => { throw new CheckFailure(message); };
 // Screenshots take longer over BiDi than over the DevTools protocol; the glide's allowance grows
 // with the time each took (shots.js).
 const { screenshot, waitForScene, sampleGlide, trail, truckTapPoint } = shots(scene, reader, outDir, fail);
 
-async function check(name, run) {
-  const started = Date.now();
-  let problem = null;
-  let detail = "";
-  try {
-    detail = (await run()) || "";
-  } catch (error) {
-    problem = error instanceof CheckFailure ? error.message : (error && error.stack) || String(error);
-  }
-  const verdict = problem ? "FAIL" : "PASS";
-  results.push({ name, verdict });
-  console.log(`test-web: ${verdict}: firefox ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)` +
-              `${detail ? ": " + detail : ""}`);
-  if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
-}
+const check = checker(results, "firefox ");
 
 async function openPage(browser, name, viewport = desktop) {
   const page = await browser.newPage();

@@ -20,7 +20,7 @@ const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
 const { axeTags, axeFindings, axNodes, lighthouseAccessibility } = require("./accessibility.js");
-const { shots, sleep, glideTolerance } = require("./shots.js");
+const { shots, sleep, glideTolerance, fail, checker } = require("./shots.js");
 
 const [siteUrl, sceneFile, outDir, siteDir] = process.argv.slice(2);
 if (!siteUrl || !sceneFile || !outDir || !siteDir) {
@@ -58,27 +58,8 @@ function note(line) {
   console.log(`test-web: ${line}`);
 }
 
-// check NAME FUNCTION: runs one check; a thrown Error is its failure.
-async function check(name, run) {
-  const started = Date.now();
-  let problem = null;
-  let detail = "";
-  try {
-    detail = (await run()) || "";
-  } catch (error) {
-    problem = error instanceof CheckFailure ? error.message : (error && error.stack) || String(error);
-  }
-  const seconds = ((Date.now() - started) / 1000).toFixed(1);
-  const verdict = problem ? "FAIL" : "PASS";
-  results.push({ name, verdict });
-  console.log(`test-web: ${verdict}: ${name} (${seconds} s)${detail ? ": " + detail : ""}`);
-  if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
-}
+const check = checker(results);
 
-class CheckFailure extends Error {}
-function fail(message) {
-  throw new CheckFailure(message);
-}
 const { screenshot, waitForScene, sampleGlide, trail, truckTapPoint } =
   shots(scene, reader, outDir, fail, { optimizeForSpeed: true });
 

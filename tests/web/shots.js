@@ -11,6 +11,32 @@ const glideTolerance = 0.012;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A check's failure: its message is the whole report, with no stack.
+class CheckFailure extends Error {}
+const fail = (message) => {
+  throw new CheckFailure(message);
+};
+
+// checker(results, prefix): check(NAME, FUNCTION) runs one check, prints PASS or FAIL with its
+// time and what it returned, and adds the verdict to `results`.
+function checker(results, prefix = "") {
+  return async function check(name, run) {
+    const started = Date.now();
+    let problem = null;
+    let detail = "";
+    try {
+      detail = (await run()) || "";
+    } catch (error) {
+      problem = error instanceof CheckFailure ? error.message : (error && error.stack) || String(error);
+    }
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    const verdict = problem ? "FAIL" : "PASS";
+    results.push({ name, verdict });
+    console.log(`test-web: ${verdict}: ${prefix}${name} (${seconds} s)${detail ? ": " + detail : ""}`);
+    if (problem) console.log(`    ${problem.split("\n").join("\n    ")}`);
+  };
+}
+
 // shots(scene, reader, outDir, fail, screenshotOptions): the helpers for one check's run;
 // `reader` is screen.js's for the scene, `fail` throws the check's own failure.
 function shots(scene, reader, outDir, fail, screenshotOptions = {}) {
@@ -73,4 +99,4 @@ function shots(scene, reader, outDir, fail, screenshotOptions = {}) {
   return { screenshot, waitForScene, sampleGlide, trail, truckTapPoint };
 }
 
-module.exports = { shots, sleep, glideTolerance };
+module.exports = { shots, sleep, glideTolerance, fail, checker };

@@ -56,7 +56,7 @@ wait_still() {
             mv "$work/now.rgb" "$work/before.rgb"
         fi
         ((SECONDS < deadline)) || fail "not still within $limit s: the truck's left end at x=$left (expected $want)"
-        sleep 0.15
+        sleep 0.25
     done
 }
 

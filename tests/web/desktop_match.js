@@ -143,7 +143,7 @@ async function waitStill(shot, left, seconds, what) {
       fail(`not at rest within ${seconds} s of ${what}: the truck's left end at ` +
            `${at === null ? "none" : at.toFixed(4)} of the width, expected ${left.toFixed(4)}`);
     }
-    await sleep(150);
+    await sleep(250);
   }
 }
 

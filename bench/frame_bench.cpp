@@ -8,9 +8,9 @@
 
 #include "my_app.h"
 #include "ui/canvas.h"
-#include "ui/values/easing.h"
 #include "ui/images.h"
 #include "ui/tree.h"
+#include "ui/values/easing.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ struct Page {
   }
 
   CountingLoader loader;
-  std::ostringstream reports;
+  std::ostringstream stream;
+  ui::StreamReports reports{stream};
   NullCanvas canvas;
   ui::Tree tree;
 };

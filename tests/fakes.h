@@ -9,6 +9,7 @@
 
 #include "ui/canvas.h"
 #include "ui/images.h"
+#include "ui/reports.h"
 #include "ui/shell.h"
 
 namespace ui {
@@ -21,6 +22,19 @@ inline void PrintTo(const PixelRect& r, std::ostream* out) {
 }  // namespace ui
 
 namespace testing_support {
+
+// What the program reported, a line each, as its error stream would show it.
+class ReportLog final : public ui::Reports {
+ public:
+  void line(std::string_view text) override {
+    text_.append(text);
+    text_ += '\n';
+  }
+  const std::string& str() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 // Remembers every drawing call of a frame, in order.
 class RecordingCanvas final : public ui::Canvas {

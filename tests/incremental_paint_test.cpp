@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -50,7 +49,7 @@ constexpr std::uint32_t kGarbage = 0xDEADBEEF;
 
 TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
   testing_support::FakeImageLoader loader;
-  std::ostringstream reports;
+  testing_support::ReportLog reports;
   PatternSprites sprites;
   ui::Tree tree(MyApp{}.build(), loader, reports);
 

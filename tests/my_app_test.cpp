@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "fakes.h"
 #include "ui/tree.h"
@@ -26,7 +25,7 @@ TEST(MyApp, EnglishUnitedStatesWhateverTheHostPrefers) {
   const std::vector<std::vector<ui::Locale>> preferences = {
       {}, {{"en", "US"}}, {{"en", "GB"}}, {{"de", "DE"}, {"fr", "FR"}}, {{"ar", "EG"}}};
   testing_support::FakeImageLoader loader;
-  std::ostringstream reports;
+  testing_support::ReportLog reports;
   ui::Tree tree(MyApp{}.build(), loader, reports);
   for (const auto& preferred : preferences) {
     tree.setPreferredLocales(preferred);

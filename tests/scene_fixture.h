@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -107,7 +106,7 @@ class Scene {
   }
 
   testing_support::FakeImageLoader loader_;
-  std::ostringstream reports_;
+  testing_support::ReportLog reports_;
   testing_support::RecordingCanvas canvas_;
   ui::Tree tree_;
   ui::AccessibilityNews news_;  // of the last frame

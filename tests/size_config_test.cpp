@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -39,7 +38,7 @@ struct ProbeTree {
     tree.frame(ui::Seconds{0}, canvas);
   }
   FakeImageLoader loader;
-  std::ostringstream reports;
+  testing_support::ReportLog reports;
   RecordingCanvas canvas;
   MetricsProbe* probe = nullptr;
   ui::Tree tree;

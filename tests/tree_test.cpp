@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "fakes.h"
@@ -49,7 +48,7 @@ class TreeTest : public ::testing::Test {
   }
 
   FakeImageLoader loader_;
-  std::ostringstream reports_;
+  testing_support::ReportLog reports_;
   RecordingCanvas canvas_;
   TwoTargets* page_ = nullptr;
   ui::Tree tree_;
@@ -122,7 +121,7 @@ TEST_F(TreeTest, AnEmptyPageDrawsNothingAndTakesNoTaps) {
 TEST_F(TreeTest, ABrokenPictureIsReportedOnceAndLeftOut) {
   FakeImageLoader loader;
   loader.broken = {"low.png"};
-  std::ostringstream reports;
+  testing_support::ReportLog reports;
   ui::Tree tree(shell(), loader, reports);
   tree.setMetrics({{400, 300}, 0, 1});
   for (double t : {0.0, 1.0, 2.0}) {

@@ -2,10 +2,10 @@
 
 #include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "ui/canvas.h"
+#include "ui/reports.h"
 
 namespace ui {
 
@@ -25,12 +25,12 @@ class ImageLoader {
 // and a broken one is reported once (on `reports`) and then simply left out.
 class ImageCache {
  public:
-  ImageCache(ImageLoader& loader, std::ostream& reports) : loader_(loader), reports_(reports) {}
+  ImageCache(ImageLoader& loader, Reports& reports) : loader_(loader), reports_(reports) {}
   std::optional<ImageId> get(const std::string& asset);
 
  private:
   ImageLoader& loader_;
-  std::ostream& reports_;
+  Reports& reports_;
   std::map<std::string, std::optional<ImageId>, std::less<>> known_;
 };
 

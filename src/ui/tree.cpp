@@ -62,7 +62,7 @@ bool isEmpty(Size size) {
 
 }  // namespace
 
-Tree::Tree(Shell shell, ImageLoader& loader, std::ostream& reports)
+Tree::Tree(Shell shell, ImageLoader& loader, Reports& reports)
     : shell_(std::move(shell)), images_(loader, reports) {
   if (shell_.home) page_ = shell_.home();
 }

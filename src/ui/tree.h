@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +25,7 @@ namespace ui {
 // and pointers and gives it a canvas.
 class Tree {
  public:
-  Tree(Shell shell, ImageLoader& loader, std::ostream& reports);
+  Tree(Shell shell, ImageLoader& loader, Reports& reports);
   ~Tree();
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;

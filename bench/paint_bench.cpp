@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "my_app.h"
 #include "pictures/picture_file.h"
 #include "pictures/picture_store.h"
 #include "pictures/picture_variants.h"
-#include "my_app.h"
 #include "raster/pixel_canvas.h"
 #include "raster/resample.h"
 #include "ui/tree.h"
@@ -56,7 +56,8 @@ class Pixels {
 class Page {
  public:
   explicit Page(ui::PixelSize size)
-      : pictures_(std::string(PULLEY_SOURCE_DIR) + "/", kOrder, reports_),
+      : files_(std::string(PULLEY_SOURCE_DIR) + "/"),
+        pictures_(files_, kOrder, reports_),
         tree_(MyApp{}.build(), pictures_, reports_) {
     resize(size);
     frame();
@@ -87,10 +88,11 @@ class Page {
 
   double truckLeft() const { return tree_.laidOut().at(1).area.left; }
   ui::Tree& tree() { return tree_; }
-  bool pictureFailed() const { return !reports_.str().empty(); }
+  bool pictureFailed() const { return !stream_.str().empty(); }
 
  private:
-  std::ostringstream reports_;
+  std::ostringstream stream_;
+  ui::StreamReports reports_{stream_};
   pictures::PictureStore pictures_;
   ui::Tree tree_;
   Pixels pixels_;

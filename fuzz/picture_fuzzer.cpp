@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_file.h"
 #include "pictures/picture_store.h"
 #include "png_writer.h"
 #include "raster/pixel_canvas.h"
@@ -70,8 +71,10 @@ void loadAndDraw(const unsigned char* data, std::size_t size) {
   const bool written = std::fwrite(data, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) __builtin_trap();
 
-  std::ostringstream reports;
-  pictures::PictureStore pictures(s.folder, raster::ChannelOrder::Argb, reports);
+  std::ostringstream stream;
+  ui::StreamReports reports(stream);
+  pictures::PictureFiles files(s.folder);
+  pictures::PictureStore pictures(files, raster::ChannelOrder::Argb, reports);
   raster::PixelCanvas canvas(s.target, raster::ChannelOrder::Argb, pictures);
   const ui::ImageLoad load = pictures.load(Session::kAsset);
   if (load.image) {

@@ -11,6 +11,7 @@
 #include "fakes.h"
 #include "my_app.h"
 #include "picture_fixtures.h"
+#include "pictures/picture_file.h"
 #include "pixel_buffer.h"
 #include "raster/pixel_canvas.h"
 #include "scene_fixture.h"
@@ -38,11 +39,13 @@ testing_support::Bytes flatPng(std::uint32_t width, std::uint32_t height, std::u
 struct Offscreen {
   Offscreen(int width, int height, const std::filesystem::path& assetRoot)
       : screen({width, height}, kPage),
-        store(assetRoot.string() + "/", raster::ChannelOrder::Argb, reports),
+        files(assetRoot.string() + "/"),
+        store(files, raster::ChannelOrder::Argb, reports),
         canvas(screen.view, raster::ChannelOrder::Argb, store) {}
 
   testing_support::PixelBuffer screen;
-  std::ostringstream reports;
+  testing_support::ReportLog reports;
+  pictures::PictureFiles files;
   pictures::PictureStore store;
   raster::PixelCanvas canvas;
 };
@@ -215,7 +218,7 @@ TEST(PictureStore, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
       bad.make(assets / pictures[broken]);
 
       Offscreen offscreen(1280, 720, folder.path());
-      std::ostringstream reports;
+      testing_support::ReportLog reports;
       testing_support::RecordingCanvas recording;
       ui::Tree tree(MyApp{}.build(), offscreen.store, reports);
       tree.setMetrics({{1280, 720}, 0, 1});

@@ -1,12 +1,12 @@
 #include "host/clock.h"
 
-#include <SDL.h>
+#include <chrono>
 
 namespace host {
 
 ui::Seconds clockNow() {
-  static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  return ui::Seconds{static_cast<double>(SDL_GetPerformanceCounter()) / frequency};
+  using Clock = std::chrono::steady_clock;
+  return ui::Seconds{std::chrono::duration<double>(Clock::now().time_since_epoch()).count()};
 }
 
 }  // namespace host

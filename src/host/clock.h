@@ -4,7 +4,7 @@
 
 namespace host {
 
-// SDL's clock, in seconds: what frames are timed by.
+// The monotonic clock, in seconds: what frames are timed by.
 ui::Seconds clockNow();
 
 }  // namespace host

@@ -1,41 +1,36 @@
 #include "host/key_actions.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <iterator>
-#include <type_traits>
 
 namespace host {
 namespace {
 
 struct KeyName {
   Key key;
-  SDL_Keycode sdl;
   std::string_view dom;
 };
 
-// Each key under its names; the keypad's Enter is Enter too.
+// Each key under its names in a DOM KeyboardEvent's `key`.
 constexpr KeyName kKeyNames[] = {
-    {Key::Space, SDLK_SPACE, " "},
-    {Key::Enter, SDLK_RETURN, "Enter"},
-    {Key::Enter, SDLK_KP_ENTER, "Enter"},
-    {Key::PageDown, SDLK_PAGEDOWN, "PageDown"},
-    {Key::PageUp, SDLK_PAGEUP, "PageUp"},
-    {Key::Left, SDLK_LEFT, "ArrowLeft"},
-    {Key::Right, SDLK_RIGHT, "ArrowRight"},
-    {Key::Up, SDLK_UP, "ArrowUp"},
-    {Key::Down, SDLK_DOWN, "ArrowDown"},
-    {Key::F11, SDLK_F11, "F11"},
-    {Key::Escape, SDLK_ESCAPE, "Escape"},
-    {Key::Tab, SDLK_TAB, "Tab"},
-    {Key::F5, SDLK_F5, "F5"},
-    {Key::B, SDLK_b, "b"},
-    {Key::B, SDLK_b, "B"},
-    {Key::Period, SDLK_PERIOD, "."},
-    {Key::W, SDLK_w, "w"},
-    {Key::W, SDLK_w, "W"},
-    {Key::Comma, SDLK_COMMA, ","},
+    {Key::Space, " "},
+    {Key::Enter, "Enter"},
+    {Key::PageDown, "PageDown"},
+    {Key::PageUp, "PageUp"},
+    {Key::Left, "ArrowLeft"},
+    {Key::Right, "ArrowRight"},
+    {Key::Up, "ArrowUp"},
+    {Key::Down, "ArrowDown"},
+    {Key::F11, "F11"},
+    {Key::Escape, "Escape"},
+    {Key::Tab, "Tab"},
+    {Key::F5, "F5"},
+    {Key::B, "b"},
+    {Key::B, "B"},
+    {Key::Period, "."},
+    {Key::W, "w"},
+    {Key::W, "W"},
+    {Key::Comma, ","},
 };
 
 struct Binding {
@@ -88,24 +83,10 @@ KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen, Blank 
   }
 }
 
-static_assert(std::is_same_v<SDL_Keycode, std::int32_t>, "keyOfSdl takes SDL's key codes");
-
-Key keyOfSdl(std::int32_t key) {
-  const auto name = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
-                                 [&](const KeyName& n) { return n.sdl == key; });
-  return name == std::end(kKeyNames) ? Key::Other : name->key;
-}
-
 Key keyOfDom(std::string_view key) {
   const auto name = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
                                  [&](const KeyName& n) { return n.dom == key; });
   return name == std::end(kKeyNames) ? Key::Other : name->key;
-}
-
-KeyPress keyPressOf(const SDL_KeyboardEvent& event) {
-  const Uint16 mod = event.keysym.mod;
-  return {keyOfSdl(event.keysym.sym), (mod & KMOD_CTRL) != 0,  (mod & KMOD_ALT) != 0,
-          (mod & KMOD_GUI) != 0,      (mod & KMOD_SHIFT) != 0, event.repeat != 0};
 }
 
 }  // namespace host

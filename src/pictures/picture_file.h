@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
+#include "pictures/picture_source.h"
 #include "raster/sprite.h"
 
 namespace pictures {
@@ -16,11 +18,6 @@ namespace pictures {
 inline constexpr std::uint32_t kMaxPictureSide = 8192;
 inline constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{64} << 20;
 
-struct DecodedPicture {
-  raster::Sprite sprite;  // premultiplied, in the order asked for; empty when refused
-  std::string error;      // then, why: one line
-};
-
 // Decodes the PNG file at `path`, given in UTF-8 on every platform: refuses anything but a
 // readable regular file that holds a well-formed PNG (every chunk whole, every checksum right)
 // within the limits above. A refusal ends with the whole folder the file was looked for in.
@@ -28,5 +25,17 @@ DecodedPicture readPictureFile(const std::string& path, raster::ChannelOrder ord
 
 // The same checks and decode for a file's bytes already in memory.
 DecodedPicture decodePicture(std::span<const unsigned char> bytes, raster::ChannelOrder order);
+
+// The pictures of the asset folder `assetRoot` (ending in a separator), read from its files.
+class PictureFiles final : public PictureSource {
+ public:
+  explicit PictureFiles(std::string assetRoot) : assetRoot_(std::move(assetRoot)) {}
+  DecodedPicture decode(const std::string& path, raster::ChannelOrder order) override {
+    return readPictureFile(assetRoot_ + path, order);
+  }
+
+ private:
+  std::string assetRoot_;
+};
 
 }  // namespace pictures

@@ -1,52 +1,61 @@
 #include "pictures/picture_store.h"
 
 #include <algorithm>
-#include <ostream>
 
-#include "pictures/picture_file.h"
 #include "pictures/picture_variants.h"
 #include "raster/resample.h"
 
 namespace pictures {
 
-PictureStore::PictureStore(std::string assetRoot, raster::ChannelOrder order, std::ostream& reports)
-    : assetRoot_(std::move(assetRoot)), order_(order), reports_(reports) {}
+PictureStore::PictureStore(PictureSource& source, raster::ChannelOrder order, ui::Reports& reports)
+    : source_(source), order_(order), reports_(reports) {}
 
-raster::Sprite PictureStore::decode(const std::string& asset, int scale, std::string& why) const {
-  DecodedPicture decoded = readPictureFile(assetRoot_ + variantPath(asset, scale), order_);
-  if (decoded.sprite.empty()) why = decoded.error;
-  return std::move(decoded.sprite);
+void PictureStore::tellFallback(Picture& picture) {
+  if (picture.untoldVariant.empty()) return;
+  reports_.line("picture " + picture.untoldVariant + ": " + picture.untoldWhy + "; drawn from " +
+                variantPath(picture.asset, picture.scale) + " instead");
+  picture.untoldVariant.clear();
 }
 
-bool PictureStore::decodeFirstOf(Picture& picture, const std::vector<int>& scales,
-                                 std::string& why) const {
+PictureStore::Outcome PictureStore::decodeFirstOf(Picture& picture,
+                                                  const std::vector<int>& scales) {
   for (int scale : scales) {
-    if (scale == picture.scale && !picture.source.empty()) return true;
+    if (scale == picture.scale && !picture.source.empty()) {
+      picture.awaited = 0;
+      tellFallback(picture);
+      return Outcome::Decoded;
+    }
     if (std::find(picture.failed.begin(), picture.failed.end(), scale) != picture.failed.end()) {
       continue;
     }
-    std::string reason;
-    raster::Sprite decoded = decode(picture.asset, scale, reason);
-    if (!decoded.empty()) {
+    DecodedPicture decoded = source_.decode(variantPath(picture.asset, scale), order_);
+    if (decoded.pending) {
+      // Not the next one instead: that would have the source fetch every variant at once.
+      picture.awaited = scale;
+      return Outcome::Awaited;
+    }
+    if (!decoded.sprite.empty()) {
       picture.scale = scale;
-      picture.source = std::move(decoded);
-      return true;
+      picture.source = std::move(decoded.sprite);
+      picture.awaited = 0;
+      tellFallback(picture);
+      return Outcome::Decoded;
     }
     picture.failed.push_back(scale);
-    if (scale == scales.front()) why = reason;
+    if (scale == scales.front()) {
+      picture.untoldVariant = variantPath(picture.asset, scale);
+      picture.untoldWhy = std::move(decoded.error);
+    }
   }
-  return false;
+  picture.awaited = 0;
+  return Outcome::Failed;
 }
 
 ui::ImageLoad PictureStore::load(const std::string& asset) {
   Picture picture;
   picture.asset = asset;
-  const std::vector<int> scales = variantsToTry(variantForRatio(pixelRatio_));
-  std::string why;
-  if (!decodeFirstOf(picture, scales, why)) return {std::nullopt, why};
-  if (!why.empty()) {
-    reports_ << "picture " << variantPath(asset, scales.front()) << ": " << why << "; drawn from "
-             << variantPath(asset, picture.scale) << " instead\n";
+  if (decodeFirstOf(picture, variantsToTry(variantForRatio(pixelRatio_))) == Outcome::Failed) {
+    return {std::nullopt, picture.untoldWhy};
   }
   pictures_.push_back(std::move(picture));
   return {static_cast<ui::ImageId>(pictures_.size() - 1), {}};
@@ -55,21 +64,28 @@ ui::ImageLoad PictureStore::load(const std::string& asset) {
 const raster::Sprite* PictureStore::spriteFor(ui::ImageId image, ui::PixelSize size) {
   if (image >= pictures_.size()) return nullptr;
   Picture& picture = pictures_[image];
-  if (picture.sprite.size() == size && !picture.sprite.empty()) return &picture.sprite;
+  const bool sized = picture.sprite.size() == size && !picture.sprite.empty();
+  if (sized && !picture.awaited) return &picture.sprite;
+  const bool held = !picture.source.empty();
+  // Failed whole, after a wait: told once, then simply left out.
+  if (!held && !picture.awaited) return nullptr;
 
-  const ui::PixelSize oneX{picture.source.size().width / picture.scale,
-                           picture.source.size().height / picture.scale};
-  const int wanted = variantFor(size, oneX);
+  const int wanted = held ? variantFor(size, {picture.source.size().width / picture.scale,
+                                              picture.source.size().height / picture.scale})
+                          : variantForRatio(pixelRatio_);
   // The variant that fits, else the next best; the one in hand is as good as any after it.
   std::vector<int> scales = variantsToTry(wanted);
-  scales.erase(std::find(scales.begin(), scales.end(), picture.scale), scales.end());
-  scales.push_back(picture.scale);
-  std::string why;
-  decodeFirstOf(picture, scales, why);
-  if (!why.empty()) {
-    reports_ << "picture " << variantPath(picture.asset, wanted) << ": " << why << "; drawn from "
-             << variantPath(picture.asset, picture.scale) << " instead\n";
+  if (held) {
+    scales.erase(std::find(scales.begin(), scales.end(), picture.scale), scales.end());
+    scales.push_back(picture.scale);
   }
+  const int heldScale = picture.scale;
+  if (decodeFirstOf(picture, scales) == Outcome::Failed && !held) {
+    reports_.line("cannot load picture " + picture.asset + ": " + picture.untoldWhy);
+    return nullptr;
+  }
+  if (picture.source.empty()) return nullptr;
+  if (sized && held && picture.scale == heldScale) return &picture.sprite;
 
   // The memory of the last scaled copy is used again, or kept for later while the source is
   // drawn at its own size (and is no copy).

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "host/key_actions.h"
+#include "host/pixels/window_pixels.h"
+#include "pictures/picture_store.h"
+#include "ui/reports.h"
+#include "ui/shell.h"
+#include "ui/tree.h"
+
+namespace host {
+
+// One window's page, whatever platform shows it: its tree, its pictures and its pixels, drawn
+// when the platform's loop says. No platform calls: each host feeds it input and the window's
+// metrics (window_session.h from SDL's events, browser/ from the page's).
+class Session {
+ public:
+  Session(WindowPixels& pixels, raster::ChannelOrder order, pictures::PictureSource& pictures,
+          ui::Shell shell, ui::Reports& reports);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // For pointer input and the user's languages.
+  ui::Tree& tree() { return tree_; }
+
+  // Does what `action` asks of the page: activation, keyboard focus (round the page's targets)
+  // and the blank screen; other actions (full screen) are the loop's. Returns whether it acted.
+  bool act(KeyAction action);
+  Blank blank() const { return blank_; }
+
+  // What assistive technology is told of the page (ui::Tree's items, in logical pixels), and
+  // what it asks of it.
+  const std::vector<ui::AccessibleItem>& accessibleItems() const { return tree_.accessibleItems(); }
+  std::string_view pageDescription() const { return tree_.pageDescription(); }
+  ui::AccessibilityNews takeAccessibilityNews() { return tree_.takeAccessibilityNews(); }
+  void setFocus(std::optional<std::size_t> item, bool showRing) { tree_.setFocus(item, showRing); }
+  void activateItem(std::size_t item) { tree_.activateItem(item); }
+  void setSystemFocusColors(std::optional<ui::FocusColors> colors) {
+    tree_.setSystemFocusColors(colors);
+  }
+
+  // The window's size in logical pixels and its device pixels per logical pixel.
+  void setMetrics(ui::Size size, double pixelRatio);
+  // A window that cannot be seen (minimised) is not drawn.
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  // The screen lost what the window showed (the pixels still hold it): the next frame shows it
+  // all again.
+  void showAllLater() { showAll_ = true; }
+  // The pictures' source has new ones: the next frame draws them.
+  void picturesArrived() { tree_.repaintAll(); }
+
+  // When the next frame is wanted (ui::Tree::nextFrameAt; at once when the window must be
+  // shown again); never while nothing changes or the window cannot be drawn.
+  std::optional<ui::Seconds> nextFrameAt() const;
+  bool wantsFrame() const { return nextFrameAt().has_value(); }
+
+  // Paints what changed at `now` and shows it.
+  void drawFrame(ui::Seconds now);
+  // Shows the whole window again, as when it has just been put on the screen.
+  void showAll();
+
+ private:
+  WindowPixels& pixels_;
+  pictures::PictureStore pictures_;
+  ui::Tree tree_;
+  Blank blank_ = Blank::None;
+  bool hidden_ = false;
+  bool drawing_ = false;
+  bool showAll_ = false;
+};
+
+}  // namespace host

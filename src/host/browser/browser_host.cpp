@@ -1,267 +1,220 @@
-// The browser host: host::Binding for a web page, built with emscripten; the page's canvas is
-// the window.
-// Implements: a step at each of the browser's animation frames while something moves and none
-// scheduled at rest (input and resizes wake the loop again); the activation keys, read by the
-// program itself so the browser keeps every other key; for assistive technology and the
-// keyboard, a real button over each tap target (the browser's tab stops, their focus the
-// program's focus), the scene's description on the canvas, its news in a live region, and the
-// system's focus colours under forced colours.
-// Also follows a change of the device's pixel ratio that comes without a resize (the window
-// moved to a screen of another density).
+// The browser host: host::Binding for a web page, built with emscripten and driven through its
+// HTML5 API; the page's canvas is the window.
+// Implements: a frame at each of the browser's animation frames while something moves, and
+// none asked for at rest (input, resizes and arriving pictures ask again); the canvas's pixels
+// at the device's pixel ratio, re-read at every resize (and at a change of the ratio, which
+// page_items.cpp hands over as a resize); mouse and touch taps on the canvas; the activation
+// and presenter keys, read by the program itself so the browser keeps every other key; the
+// user's languages; reports on the console. The page around the canvas is page_items.cpp's.
 // Does not: full screen or its keys (the browser's own); window placement or display scale
-// (the page's style sheet and the device's pixel ratio decide); block in the loop (no
-// ASYNCIFY).
+// (the page's style sheet and the device's pixel ratio decide); use SDL, a file system or a
+// main loop of emscripten's.
 
-#include <SDL.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdint>
-#include <iostream>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/binding.h"
+#include "host/browser/browser_pictures.h"
+#include "host/browser/page_items.h"
 #include "host/clock.h"
 #include "host/key_actions.h"
 #include "host/pixels/browser_pixels.h"
-#include "host/window_session.h"
-#include "sdl/handles.h"
+#include "host/session.h"
+#include "ui/reports.h"
 
 namespace host {
 namespace {
 
-// What lives as long as the page.
-struct Page {
-  sdl::WindowPtr window;
-  BrowserPixels pixels;
-  std::optional<WindowSession> session;
-  std::string toldDescription;
-  bool running = true;
-
-  void pause() {
-    if (!running) return;
-    emscripten_pause_main_loop();
-    running = false;
-  }
-  void resume() {
-    if (running) return;
-    emscripten_resume_main_loop();
-    running = true;
-  }
-};
-
-// Called by SDL as each event is queued, from the browser's own event handlers.
-int SDLCALL wake(void* pagePointer, SDL_Event* event) {
-  Page& page = *static_cast<Page*>(pagePointer);
-  if (event->type == SDL_WINDOWEVENT) page.session->windowChanged(event->window);
-  page.resume();
-  return 1;
-}
-
-// --- The page around the canvas (web/index.html.in), for assistive technology and the keyboard.
-// The buttons take no pointer input: a tap goes to the canvas and the program's own hit test,
-// as it does without them. They draw nothing either: the program draws the one focus ring.
-
-// The page whose buttons call back into the program; there is one.
-Page* thePage = nullptr;
+constexpr const char* kCanvas = "#canvas";
+constexpr ui::PointerId kMouse{-1, 0};
+// Touches are told apart from the mouse by this device number; their own ids follow.
+constexpr std::int64_t kTouches = 1;
 
 // Left as written: clang-format would split JavaScript's arrows.
 // clang-format off
 
-// Gives the canvas its role and reads the system's focus colours now and whenever forced
-// colours are turned on or off. Colours are handed over as 0xAARRGGBB.
-EM_JS(void, joinPage, (), {
-  const page = {
-    buttons: [],
-    syncing: false,
-    holder: document.getElementById("items"),
-    status: document.getElementById("status"),
-  };
-  Module["pulleyPage"] = page;
-  Module["canvas"].setAttribute("role", "img");
-  document.getElementById("note").hidden = true;
-  const probe = document.createElement("span");
-  probe.hidden = true;
-  probe.style.forcedColorAdjust = "none";
-  document.body.appendChild(probe);
-  const argb = (name) => {
-    probe.style.color = name;
-    const color = getComputedStyle(probe).color;
-    const [r, g, b] = color.slice(color.indexOf("(") + 1, -1).split(",").map(Number);
-    return (0xFF000000 | (r << 16) | (g << 8) | b) | 0;
-  };
-  const forced = matchMedia("(forced-colors: active)");
-  const readColours = () => {
-    if (forced.matches) {
-      _pulleyForcedColors(1, argb("Highlight"), argb("HighlightText"));
-    } else {
-      _pulleyForcedColors(0, 0, 0);
-    }
-  };
-  forced.addEventListener("change", readColours);
-  readColours();
-  // A window moved to a screen of another density changes the pixel ratio but not the
-  // viewport, and browsers send no resize. SDL re-reads the ratio and the canvas's size only at
-  // a resize, and the layout then picks the pictures for the new ratio: so a change of the
-  // ratio is handed to it as one. The query matches the ratio it was made for only, so a new
-  // one is made at each change.
-  const followRatio = () => {
-    matchMedia("(resolution: " + devicePixelRatio + "dppx)").addEventListener("change", () => {
-      dispatchEvent(new Event("resize"));
-      followRatio();
-    }, {once: true});
-  };
-  followRatio();
+// Reports go to the console as warnings: the page goes on.
+EM_JS(void, reportOnConsole, (const char* line), { console.warn(UTF8ToString(line)); });
+
+// The user's languages, best first, as "en-GB,de" (what navigator.languages holds), into
+// `into` of `size` bytes.
+EM_JS(void, readLanguages, (char* into, int size), {
+  stringToUTF8((navigator.languages || [navigator.language || ""]).join(","), into, size);
 });
-
-EM_JS(void, describePage, (const char* description),
-      { Module["canvas"].setAttribute("aria-label", UTF8ToString(description)); });
-
-// Button `index` as the program's item: made on first use, with the focus and click handlers
-// that tell the program. A focus the program itself moved (`syncing`) is not told back.
-EM_JS(void, showItem,
-      (int index, const char* name, int pressed, double left, double top, double width,
-       double height),
-      {
-        const page = Module["pulleyPage"];
-        let button = page.buttons[index];
-        if (!button) {
-          button = document.createElement("button");
-          button.type = "button";
-          button.className = "item";
-          button.addEventListener("focus", () => {
-            if (!page.syncing) _pulleyItemFocused(index, button.matches(":focus-visible"));
-          });
-          button.addEventListener("blur", (event) => {
-            if (!page.syncing && !page.buttons.includes(event.relatedTarget)) {
-              _pulleyItemFocused(-1, 0);
-            }
-          });
-          button.addEventListener("click", () => _pulleyItemPressed(index));
-          page.holder.appendChild(button);
-          page.buttons[index] = button;
-        }
-        button.setAttribute("aria-label", UTF8ToString(name));
-        button.setAttribute("aria-pressed", pressed ? "true" : "false");
-        const style = button.style;
-        style.left = left + "px";
-        style.top = top + "px";
-        style.width = width + "px";
-        style.height = height + "px";
-      });
-
-// Drops the buttons past `count` and puts the page's focus where the program's is (a tap
-// moves it), unless the window is in the background, where the page keeps its focus for the
-// window's return.
-EM_JS(void, finishItems, (int count, int focused), {
-  const page = Module["pulleyPage"];
-  while (page.buttons.length > count) page.buttons.pop().remove();
-  const active = page.buttons.indexOf(document.activeElement);
-  if (active == focused || !document.hasFocus()) return;
-  page.syncing = true;
-  if (focused >= 0) {
-    page.buttons[focused].focus({preventScroll: true});
-  } else {
-    page.buttons[active].blur();
-  }
-  page.syncing = false;
-});
-
-EM_JS(void, announce, (const char* sentence),
-      { Module["pulleyPage"].status.textContent = UTF8ToString(sentence); });
 
 // clang-format on
 
-// Hands what changed for assistive technology on to the page; after each drawn frame, as the
-// items are those the frame laid out.
-void tellPage(Page& page) {
-  WindowSession& session = *page.session;
-  if (session.pageDescription() != page.toldDescription) {
-    page.toldDescription = session.pageDescription();
-    describePage(page.toldDescription.c_str());
+class ConsoleReports final : public ui::Reports {
+ public:
+  void line(std::string_view text) override { reportOnConsole(std::string(text).c_str()); }
+};
+
+std::vector<ui::Locale> preferredLocales() {
+  char languages[256] = "";
+  readLanguages(languages, sizeof languages);
+  std::vector<ui::Locale> locales;
+  std::string_view rest = languages;
+  while (!rest.empty()) {
+    const std::string_view tag = rest.substr(0, rest.find(','));
+    rest.remove_prefix(std::min(rest.size(), tag.size() + 1));
+    const std::size_t dash = tag.find('-');
+    locales.push_back({std::string(tag.substr(0, dash)),
+                       dash == std::string_view::npos ? "" : std::string(tag.substr(dash + 1))});
   }
-  const ui::AccessibilityNews news = session.takeAccessibilityNews();
-  if (news.itemsChanged) {
-    const std::vector<ui::AccessibleItem>& items = session.accessibleItems();
-    int focused = -1;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const ui::AccessibleItem& item = items[i];
-      showItem(static_cast<int>(i), std::string(item.name).c_str(), item.pressed, item.box.left,
-               item.box.top, item.box.width, item.box.height);
-      if (item.focused) focused = static_cast<int>(i);
-    }
-    finishItems(static_cast<int>(items.size()), focused);
-  }
-  if (news.announcement) announce(std::string(*news.announcement).c_str());
+  return locales;
 }
 
-// SDL gives the canvas its size again at every resize of the page, which clears it even when
-// the size stays as it was (a page shrunk and restored before the next frame, say), and then
-// tells nothing. Runs after SDL's own handler: the pixels still hold the frame, so show them
-// all again.
-EM_BOOL resized(int, const EmscriptenUiEvent*, void* pagePointer) {
-  Page& page = *static_cast<Page*>(pagePointer);
-  SDL_WindowEvent cleared{};
-  cleared.type = SDL_WINDOWEVENT;
-  cleared.event = SDL_WINDOWEVENT_EXPOSED;
-  page.session->windowChanged(cleared);
-  page.resume();
+// What lives as long as the page.
+struct Page {
+  BrowserPixels pixels;
+  BrowserPictures pictures;
+  ConsoleReports reports;
+  std::optional<Session> session;
+  PageItems items;
+  bool frameAsked = false;
+
+  // The canvas's size in CSS pixels and the device's ratio: the canvas's pixels follow them.
+  void readMetrics() {
+    double width = 0;
+    double height = 0;
+    emscripten_get_element_css_size(kCanvas, &width, &height);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int pixelWidth = static_cast<int>(std::lround(width * ratio));
+    const int pixelHeight = static_cast<int>(std::lround(height * ratio));
+    int shownWidth = 0;
+    int shownHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &shownWidth, &shownHeight);
+    // Setting the size clears the canvas, even to the size it had: only when it changes.
+    if (pixelWidth != shownWidth || pixelHeight != shownHeight) {
+      emscripten_set_canvas_element_size(kCanvas, pixelWidth, pixelHeight);
+    }
+    // The ratio the pixels really have, after rounding.
+    session->setMetrics({width, height}, width > 0 ? pixelWidth / width : ratio);
+  }
+
+  void askForFrame();
+  void frame() {
+    const ui::Seconds now = clockNow();
+    if (const auto at = session->nextFrameAt(); at && *at <= now) {
+      session->drawFrame(now);
+      items.tell(*session);
+    }
+    askForFrame();
+  }
+};
+
+EM_BOOL onAnimationFrame(double, void* page) {
+  Page& p = *static_cast<Page*>(page);
+  p.frameAsked = false;
+  p.frame();
   return EM_FALSE;
+}
+
+void Page::askForFrame() {
+  if (frameAsked || !session->wantsFrame()) return;
+  frameAsked = true;
+  emscripten_request_animation_frame(onAnimationFrame, this);
+}
+
+// The page whose buttons and pictures call back into the program; there is one.
+Page* thePage = nullptr;
+
+EM_BOOL resized(int, const EmscriptenUiEvent*, void* page) {
+  Page& p = *static_cast<Page*>(page);
+  p.readMetrics();
+  p.askForFrame();
+  return EM_FALSE;
+}
+
+// Positions are in CSS pixels from the viewport's corner, where the canvas's is (page.css): the
+// program's logical pixels. A press on the canvas is claimed: the browser would otherwise give
+// the canvas the page's focus, which the program has just put where the press went.
+EM_BOOL mouse(int type, const EmscriptenMouseEvent* event, void* page) {
+  Page& p = *static_cast<Page*>(page);
+  ui::Tree& tree = p.session->tree();
+  const ui::Point at{static_cast<double>(event->clientX), static_cast<double>(event->clientY)};
+  switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+      tree.pointerDown(kMouse, at,
+                       event->button == 0   ? ui::Button::Primary
+                       : event->button == 1 ? ui::Button::Middle
+                                            : ui::Button::Secondary);
+      p.askForFrame();
+      return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+      if (event->button == 0) tree.pointerUp(kMouse, at);
+      break;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+      if (event->buttons == 0) return EM_FALSE;
+      tree.pointerMove(kMouse, at);
+      break;
+    default:
+      return EM_FALSE;
+  }
+  p.askForFrame();
+  return EM_FALSE;
+}
+
+// Claimed (default prevented), so the browser neither scrolls nor sends mouse events after
+// them, which would count each tap twice.
+EM_BOOL touch(int type, const EmscriptenTouchEvent* event, void* page) {
+  Page& p = *static_cast<Page*>(page);
+  ui::Tree& tree = p.session->tree();
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& point = event->touches[i];
+    if (!point.isChanged) continue;
+    const ui::PointerId finger{kTouches, point.identifier};
+    const ui::Point at{static_cast<double>(point.clientX), static_cast<double>(point.clientY)};
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) tree.pointerDown(finger, at);
+    if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) tree.pointerMove(finger, at);
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) tree.pointerUp(finger, at);
+    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) tree.pointerCancel(finger);
+  }
+  p.askForFrame();
+  return EM_TRUE;
 }
 
 // Called by the browser as a key goes down anywhere in the page. Returns whether the key was
 // ours, which keeps the browser from acting on it too (scrolling at Space, say).
-EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* pagePointer) {
+EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* page) {
   const KeyPress press{keyOfDom(event->key), event->ctrlKey != 0,  event->altKey != 0,
                        event->metaKey != 0,  event->shiftKey != 0, event->repeat != 0};
-  Page& page = *static_cast<Page*>(pagePointer);
-  const KeyAction action = keyAction(press, kThisKeyHost, false, page.session->blank());
-  if (!page.session->act(action)) {
+  Page& p = *static_cast<Page*>(page);
+  const KeyAction action = keyAction(press, kThisKeyHost, false, p.session->blank());
+  if (!p.session->act(action)) {
     // A held activation key acts once, but is claimed at every repeat all the same: left to
     // the browser, a repeat would click the focused button.
     KeyPress first = press;
     first.repeat = false;
     return press.repeat &&
-           keyAction(first, kThisKeyHost, false, page.session->blank()) == KeyAction::Activate;
+           keyAction(first, kThisKeyHost, false, p.session->blank()) == KeyAction::Activate;
   }
-  page.resume();
+  p.askForFrame();
   return EM_TRUE;
 }
 
-// SDL's own key handlers call preventDefault on every function key and every Ctrl shortcut
-// they see, whether the program uses the key or not, which would take F5, F11, Ctrl+R and the
-// like away from the browser. The program needs none of SDL's key events, so those handlers
-// give way to one that claims only the keys it uses.
-void readKeysOurselves(Page& page) {
-  const char* const target = EMSCRIPTEN_EVENT_TARGET_WINDOW;  // where SDL listens by default
-  // Without a callback, these remove every handler of that kind on that target.
-  emscripten_set_keydown_callback(target, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keyup_callback(target, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keypress_callback(target, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(target, &page, EM_FALSE, keyDown);
-}
-
-void step(void* pagePointer) {
-  Page& page = *static_cast<Page*>(pagePointer);
-  WindowSession& session = *page.session;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) session.handle(event);
-  if (session.wantsFrame()) {
-    session.drawFrame(clockNow());
-    tellPage(page);
-  }
-  if (!session.wantsFrame()) page.pause();
-}
-
-int fail(const char* what) {
-  std::cerr << "pulley: " << what << ": " << SDL_GetError() << '\n';
-  return 1;
+void listen(Page& page) {
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, resized);
+  // A press goes down on the canvas; it may come up or move anywhere.
+  emscripten_set_mousedown_callback(kCanvas, &page, EM_FALSE, mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, mouse);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, mouse);
+  emscripten_set_touchstart_callback(kCanvas, &page, EM_FALSE, touch);
+  emscripten_set_touchmove_callback(kCanvas, &page, EM_FALSE, touch);
+  emscripten_set_touchend_callback(kCanvas, &page, EM_FALSE, touch);
+  emscripten_set_touchcancel_callback(kCanvas, &page, EM_FALSE, touch);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, keyDown);
 }
 
 }  // namespace
 
-// What the page's buttons and its forced-colours watch call, by these names.
+// What the page's buttons, its forced-colours watch and its pictures call, by these names.
 extern "C" {
 
 // `index` -1: the focus left the buttons.
@@ -270,7 +223,7 @@ EMSCRIPTEN_KEEPALIVE void pulleyItemFocused(int index, int ringShown) {
   thePage->session->setFocus(
       index >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(index)) : std::nullopt,
       ringShown != 0);
-  thePage->resume();
+  thePage->askForFrame();
 }
 
 // A press that reaches the button itself, as a screen reader's; the keys that activate are
@@ -278,7 +231,7 @@ EMSCRIPTEN_KEEPALIVE void pulleyItemFocused(int index, int ringShown) {
 EMSCRIPTEN_KEEPALIVE void pulleyItemPressed(int index) {
   if (!thePage || index < 0) return;
   thePage->session->activateItem(static_cast<std::size_t>(index));
-  thePage->resume();
+  thePage->askForFrame();
 }
 
 EMSCRIPTEN_KEEPALIVE void pulleyForcedColors(int active, int ring, int halo) {
@@ -287,42 +240,39 @@ EMSCRIPTEN_KEEPALIVE void pulleyForcedColors(int active, int ring, int halo) {
       active ? std::optional(ui::FocusColors{static_cast<std::uint32_t>(ring),
                                              static_cast<std::uint32_t>(halo)})
              : std::nullopt);
-  thePage->resume();
+  thePage->askForFrame();
+}
+
+// A picture the program asked for was fetched and decoded, or failed.
+EMSCRIPTEN_KEEPALIVE void pulleyPicturesArrived() {
+  if (!thePage) return;
+  thePage->session->picturesArrived();
+  thePage->askForFrame();
 }
 
 }  // extern "C"
 
 Binding::Binding() {
-  // Mouse clicks must not come back a second time as synthesized touches.
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+  ok_ = true;
 }
 
 // Not reached while the page lives: run() hands the page to the browser for good.
 Binding::~Binding() = default;
 
 int Binding::run(ui::Shell shell) {
-  if (!ok_) return fail("cannot start");
   Page page;
-  // The canvas is sized by the page's style sheet (the whole viewport); SDL takes that size,
-  // and with high DPI allowed keeps the canvas's pixels at the device's ratio to it.
-  page.window.reset(SDL_CreateWindow(kDisplayName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     1280, 720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!page.window) return fail("cannot use the page's canvas");
-  const auto first = page.pixels.acquire();
-  if (!first) return fail("cannot draw on the page's canvas");
-  page.session.emplace(*page.window, page.pixels, first->order, std::move(shell), std::cerr);
-  page.session->drawFrame(clockNow());
-  page.session->showAll();
+  page.session.emplace(page.pixels, raster::ChannelOrder::Abgr, page.pictures, std::move(shell),
+                       page.reports);
+  page.session->tree().setPreferredLocales(preferredLocales());
+  page.readMetrics();
   thePage = &page;
-  joinPage();
-  tellPage(page);
-  SDL_AddEventWatch(wake, &page);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, resized);
-  readKeysOurselves(page);
-  // Driven by the browser's animation frames, and paused whenever nothing moves. This does not
-  // return: the browser takes over, and `page`, on this stack, stays as long as the page does.
-  emscripten_set_main_loop_arg(step, &page, 0, 1);
+  page.session->drawFrame(clockNow());
+  page.items.join();
+  page.items.tell(*page.session);
+  listen(page);
+  page.askForFrame();
+  // The browser takes over from here: `page`, on this stack, stays as long as the page does.
+  emscripten_exit_with_live_runtime();
   return 0;
 }
 

@@ -8,7 +8,7 @@
 namespace host {
 
 // The page's canvas as the window's pixels: painted in the program's memory at the canvas's
-// full backing-store size (the viewport times the device's pixel ratio, which SDL keeps it
+// full backing-store size (the viewport times the device's pixel ratio, which the host keeps it
 // at), and shown by copying just the painted areas onto the canvas.
 class BrowserPixels final : public WindowPixels {
  public:

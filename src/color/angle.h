@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cmath>
 #include <numbers>
+
+#include "color/math/rounding.h"
 
 namespace color {
 
@@ -13,17 +14,17 @@ constexpr double degreesFromRadians(double radians) {
 }
 
 // Any angle in degrees, folded into [0, 360).
-inline double sanitizeDegrees(double degrees) {
-  const double folded = std::fmod(degrees, 360.0);
+constexpr double sanitizeDegrees(double degrees) {
+  const double folded = math::fmod(degrees, 360.0);
   const double positive = folded < 0.0 ? folded + 360.0 : folded;
   // A tiny negative input folds to 360 itself after the addition, which is outside the range.
   return positive >= 360.0 ? 0.0 : positive;
 }
 
 // Any angle in radians, folded into [0, 2π).
-inline double sanitizeRadians(double radians) {
+constexpr double sanitizeRadians(double radians) {
   constexpr double kTurn = 2.0 * std::numbers::pi;
-  const double folded = std::fmod(radians, kTurn);
+  const double folded = math::fmod(radians, kTurn);
   const double positive = folded < 0.0 ? folded + kTurn : folded;
   return positive >= kTurn ? 0.0 : positive;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "color/angle.h"
 #include "color/argb.h"
+#include "color/hct.h"
 
 namespace color {
 
@@ -8,13 +10,13 @@ namespace color {
 // same colour family.
 class TonalPalette {
  public:
-  TonalPalette(double hue, double chroma);
+  constexpr TonalPalette(double hue, double chroma) : hue_(sanitizeDegrees(hue)), chroma_(chroma) {}
 
   // The colour at tone t (0..100); chroma is reduced where sRGB cannot reach it.
-  Argb tone(double t) const;
+  constexpr Argb tone(double t) const { return solveHct(hue_, chroma_, t); }
 
-  double hue() const { return hue_; }
-  double chroma() const { return chroma_; }
+  constexpr double hue() const { return hue_; }
+  constexpr double chroma() const { return chroma_; }
 
  private:
   double hue_;

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr color::Argb kSeedColor = 0xFF673AB7;
+// Worked out while compiling: the program carries the theme's colours, not the maths behind them.
+constexpr color::Scheme kScheme = color::lightScheme(kSeedColor);
 
 }  // namespace
 
@@ -13,9 +15,8 @@ ui::Shell MyApp::build() const {
   ui::Shell shell;
   shell.title = "";
   // Only a light theme is given, so following the system's appearance always lands on it.
-  const color::Scheme scheme = color::lightScheme(kSeedColor);
-  shell.theme.pageBackground = scheme.background;
-  shell.theme.focus = {scheme.primary, scheme.onPrimary};
+  shell.theme.pageBackground = kScheme.background;
+  shell.theme.focus = {kScheme.primary, kScheme.onPrimary};
   shell.themeMode = ui::ThemeMode::System;
   shell.supportedLocales = {{"en", "US"}};
   shell.home = [] { return MyHomePage{}.makeState(); };

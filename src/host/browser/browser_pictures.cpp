@@ -1,6 +1,6 @@
-// Pictures for the browser (emscripten): the page's decoded pixels, premultiplied here.
+// Pictures for the browser (emscripten): the page's decoded pixels.
 // Implements: asking the page for a picture by its path, starting its fetch when it has none;
-// copying its straight RGBA pixels into the program's memory.
+// copying its premultiplied RGBA pixels into the program's memory.
 // Does not: decode PNG itself, or check the file as the desktop does (the browser's decoder
 // refuses what it cannot read; a picture larger than the desktop's limit is still refused).
 
@@ -36,8 +36,8 @@ EM_JS(int, askPicture, (const char* path, int* size, char* why, int whySize), {
   return 1;
 });
 
-// Copies the decoded picture's pixels (R, G, B, A bytes, straight) to `into` and lets the page
-// forget them: asked for again, it fetches the file again.
+// Copies the decoded picture's pixels (R, G, B, A bytes, premultiplied) to `into` and lets the
+// page forget them: asked for again, it fetches the file again.
 EM_JS(void, takePicture, (const char* path, std::uint32_t* into), {
   HEAPU8.set(Module["pulleyPictures"].take(UTF8ToString(path)).data, into);
 });
@@ -64,16 +64,14 @@ pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
             false};
   }
   raster::Bitmap bitmap({width, height});
-  // R, G, B, A bytes are 0xAABBGGRR pixels, which is one of the two orders already.
   takePicture(path.c_str(), bitmap.row(0));
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = bitmap.row(y);
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t pixel = raster::premultiply(row[x]);
-      if (order == raster::ChannelOrder::Argb) {
-        pixel = (pixel & 0xFF00FF00) | (pixel >> 16 & 0xFF) | (pixel & 0xFF) << 16;
+  // R, G, B, A bytes are 0xAABBGGRR pixels: the canvas's own order.
+  if (order == raster::ChannelOrder::Argb) {
+    for (int y = 0; y < height; ++y) {
+      std::uint32_t* row = bitmap.row(y);
+      for (int x = 0; x < width; ++x) {
+        row[x] = (row[x] & 0xFF00FF00) | (row[x] >> 16 & 0xFF) | (row[x] & 0xFF) << 16;
       }
-      row[x] = pixel;
     }
   }
   return {raster::Sprite(bitmap), {}, false};

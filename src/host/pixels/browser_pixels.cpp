@@ -19,9 +19,8 @@ EM_JS(void, putPixelsOnCanvas,
        int areaHeight),
       {
         const canvas = Module["canvas"];
-        if (!canvas.pulleyContext) {
-          canvas.pulleyContext = canvas.getContext("2d", {alpha : false});
-        }
+        // The page's loader made the context, with the options it needs.
+        if (!canvas.pulleyContext) canvas.pulleyContext = canvas.getContext("2d");
         const image = new ImageData(
             new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
         canvas.pulleyContext.putImageData(image, 0, 0, left, top, areaWidth, areaHeight);
@@ -39,11 +38,19 @@ std::optional<WindowPixels::Frame> BrowserPixels::acquire() {
   const ui::PixelSize size{width, height};
   if (size != size_) {
     // The memory is kept when the page shrinks: handing out fresh memory costs more than it saves.
-    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (needed > capacity_) {
+      pixels_.reset(static_cast<std::uint32_t*>(std::malloc(needed * sizeof(std::uint32_t))));
+      capacity_ = pixels_ ? needed : 0;
+      if (!pixels_) {
+        size_.reset();
+        return std::nullopt;
+      }
+    }
     size_ = size;
     fresh_ = true;
   }
-  return Frame{{pixels_.data(), width, height, width}, raster::ChannelOrder::Abgr, fresh_};
+  return Frame{{pixels_.get(), width, height, width}, raster::ChannelOrder::Abgr, fresh_};
 }
 
 void BrowserPixels::present(std::span<const ui::PixelRect> areas) {
@@ -51,7 +58,7 @@ void BrowserPixels::present(std::span<const ui::PixelRect> areas) {
   for (const ui::PixelRect& area : areas) {
     const ui::PixelRect shown = ui::intersection(area, {0, 0, size_->width, size_->height});
     if (shown.empty()) continue;
-    putPixelsOnCanvas(pixels_.data(), size_->width, size_->height, shown.left, shown.top,
+    putPixelsOnCanvas(pixels_.get(), size_->width, size_->height, shown.left, shown.top,
                       shown.width, shown.height);
   }
   fresh_ = false;

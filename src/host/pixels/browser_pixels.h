@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "host/pixels/window_pixels.h"
 
@@ -16,7 +17,13 @@ class BrowserPixels final : public WindowPixels {
   void present(std::span<const ui::PixelRect> areas) override;
 
  private:
-  std::vector<std::uint32_t> pixels_;
+  struct Free {
+    void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+  };
+  // Not cleared when made: a fresh frame is painted whole before it is shown, and clearing
+  // megabytes costs the first frame time.
+  std::unique_ptr<std::uint32_t[], Free> pixels_;
+  std::size_t capacity_ = 0;
   bool fresh_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "size_config.h"
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -11,7 +12,16 @@ std::optional<double> SizeConfig::screenHeight_;
 namespace {
 
 double read(const std::optional<double>& value, const char* name) {
-  if (!value) throw std::logic_error(std::string("SizeConfig.") + name + " read before init");
+  if (!value) {
+    // A build without exceptions (the browser's, where their support costs code the page
+    // fetches) stops instead.
+#if defined(__cpp_exceptions)
+    throw std::logic_error(std::string("SizeConfig.") + name + " read before init");
+#else
+    (void)name;
+    std::abort();
+#endif
+  }
   return *value;
 }
 

@@ -27,11 +27,13 @@ const part = (name) => fs.readFileSync(path.join(parts, name), "utf8");
 
 // `Module` is shared between the loader and pulley.js, which are separate scripts.
 async function shrunk(code) {
-  const result = await minify(code, { toplevel: true, mangle: { reserved: ["Module"] },
+  const result = await minify(code, { toplevel: true, ecma: 2020, mangle: { reserved: ["Module"] },
                                       compress: { passes: 2 } });
   return result.code;
 }
-const shrunkCss = (css) => css.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\s*\n\s*/g, "").trim();
+// Comments and the spaces around punctuation go; the style sheet has no strings to keep intact.
+const shrunkCss = (css) => css.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\s+/g, " ")
+  .replace(/\s*([{};,:>])\s*/g, "$1").replace(/;}/g, "}").trim();
 const hash = (text) => `'sha256-${crypto.createHash("sha256").update(text).digest("base64")}'`;
 
 // The template's stand-ins: a style sheet, the loader, the program and the icon, each on a line
@@ -47,8 +49,8 @@ function writePage(name, template, { style, loader, program, icon, carried }) {
   page = replaceOnce(page, '<script src="loader.js"></script>', carried + `<script>${loader}</script>`);
   page = replaceOnce(page, '<script src="pulley.js" async></script>',
                      program === null ? '<script src="pulley.js" async></script>' : `<script>${program}</script>`);
-  page = replaceOnce(page, '<link rel="icon" href="icon.png" sizes="48x48">',
-                     `<link rel="icon" href="${icon}" sizes="48x48">`);
+  page = replaceOnce(page, '<link rel="icon" href="icon.png" sizes="48x48">\n',
+                     icon ? `<link rel="icon" href="${icon}" sizes="48x48">\n` : "");
   if (program !== null) page = replaceOnce(page, '<link rel="manifest" href="manifest.json">\n', "");
   // Nothing from other origins; no script but the page's own (its inline scripts by hash, the
   // site's files by origin); WebAssembly compiles under 'wasm-unsafe-eval'. A page opened from
@@ -76,7 +78,9 @@ async function main() {
   fs.writeFileSync(path.join(site, "pulley.js"), program);
   fs.copyFileSync(path.join(built, "pulley.wasm"), path.join(site, "pulley.wasm"));
 
-  writePage("index.html", template, { style, loader, program: null, icon: "icon.png", carried: "" });
+  // The site's page gets its icon from the program once the first frame is drawn
+  // (host/browser/page_items.cpp).
+  writePage("index.html", template, { style, loader, program: null, icon: null, carried: "" });
 
   // Carried files as base64 in blocks the browser never runs (and so no policy concerns).
   const block = (file, bytes) =>

@@ -21,10 +21,9 @@ std::string variantPath(const std::string& asset, int scale) {
   const std::size_t dot = asset.rfind('.');
   const std::size_t slash = asset.find_last_of("/\\");
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  // Built up step by step: GCC 12 warns falsely about "@" + std::to_string(...).
-  std::string suffix(1, '@');
-  suffix += std::to_string(scale);
-  suffix += 'x';
+  // One digit: the variants go up to kLargestVariant.
+  static_assert(kLargestVariant < 10);
+  const std::string suffix{'@', static_cast<char>('0' + scale), 'x'};
   return hasExtension ? asset.substr(0, dot) + suffix + asset.substr(dot) : asset + suffix;
 }
 

@@ -19,7 +19,15 @@ Bitmap::Bitmap(ui::PixelSize size) : size_(size), stride_(size.width) {
   if (empty()) return;
   auto* pixels = static_cast<std::uint32_t*>(
       std::calloc(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 4));
-  if (!pixels) throw std::bad_alloc();
+  if (!pixels) {
+    // A build without exceptions (the browser's, where their support costs code the page
+    // fetches, and nothing would catch this) stops instead.
+#if defined(__cpp_exceptions)
+    throw std::bad_alloc();
+#else
+    std::abort();
+#endif
+  }
   pixels_ = std::shared_ptr<std::uint32_t>(pixels, [](std::uint32_t* p) { std::free(p); });
 }
 

@@ -55,25 +55,15 @@ pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
   if (state == 0) return {{}, {}, true};
   const int width = size[0];
   const int height = size[1];
+  // R, G, B, A bytes are 0xAABBGGRR pixels: the canvas's order, the only one the page paints.
+  if (order != raster::ChannelOrder::Abgr) return {{}, "the page's pixels are R, G, B, A", false};
   if (width <= 0 || height <= 0 ||
       std::uint64_t(width) * std::uint64_t(height) * 4 > pictures::kMaxPictureBytes ||
       width > int(pictures::kMaxPictureSide) || height > int(pictures::kMaxPictureSide)) {
-    return {{},
-            "refused: " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels is over the limits",
-            false};
+    return {{}, "refused: its size is over the limits", false};
   }
   raster::Bitmap bitmap({width, height});
   takePicture(path.c_str(), bitmap.row(0));
-  // R, G, B, A bytes are 0xAABBGGRR pixels: the canvas's own order.
-  if (order == raster::ChannelOrder::Argb) {
-    for (int y = 0; y < height; ++y) {
-      std::uint32_t* row = bitmap.row(y);
-      for (int x = 0; x < width; ++x) {
-        row[x] = (row[x] & 0xFF00FF00) | (row[x] >> 16 & 0xFF) | (row[x] & 0xFF) << 16;
-      }
-    }
-  }
   return {raster::Sprite(bitmap), {}, false};
 }
 

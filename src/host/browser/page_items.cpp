@@ -28,6 +28,14 @@ EM_JS(void, joinPage, (), {
   Module["pulleyPage"] = page;
   Module["canvas"].setAttribute("role", "img");
   document.getElementById("note").hidden = true;
+  // The tab's icon comes after the first frame, so it competes with nothing that frame needs;
+  // a page that carries its icon has it already.
+  if (!document.querySelector("link[rel=icon]")) {
+    const icon = document.createElement("link");
+    icon.rel = "icon";
+    icon.href = "icon.png";
+    document.head.append(icon);
+  }
   const probe = document.createElement("span");
   probe.hidden = true;
   probe.style.forcedColorAdjust = "none";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -202,6 +203,94 @@ TEST(Variants, AMissingOrBrokenVariantFallsBackToAnotherReportedOnce) {
 
 // The whole application on the real picture loader, with one of its pictures replaced by a bad
 // file: that picture's box stays empty, the rest draws and moves, and one line tells why.
+// A source that fetches, as the browser's does: each variant is pending until the test lets it
+// arrive (decoded, or failed); what was asked for is counted.
+class FetchingSource final : public pictures::PictureSource {
+ public:
+  struct Variant {
+    std::uint32_t colour = 0;  // 0: fails when it arrives
+    ui::PixelSize size;
+    bool arrived = false;
+  };
+  pictures::DecodedPicture decode(const std::string& path, raster::ChannelOrder) override {
+    ++asked[path];
+    const Variant& variant = variants.at(path);
+    if (!variant.arrived) return {{}, {}, true};
+    if (!variant.colour) return {{}, "cannot fetch it: 404 Not Found", false};
+    raster::Bitmap bitmap(variant.size);
+    for (int y = 0; y < variant.size.height; ++y) {
+      std::fill_n(bitmap.row(y), variant.size.width, variant.colour);
+    }
+    return {raster::Sprite(bitmap), {}, false};
+  }
+  std::map<std::string, Variant> variants{{"desk.png", {kOneX, {8, 4}}},
+                                          {"desk@2x.png", {kTwoX, {16, 8}}},
+                                          {"desk@3x.png", {kThreeX, {24, 12}}}};
+  std::map<std::string, int> asked;
+};
+
+// What a picture looks like at each step while its variants arrive one by one: drawn from the
+// variant in hand (or not at all) until the one it wants has come, never fetching ahead, and
+// told once when it turns out to be missing.
+TEST(PictureStore, DrawsWhatHasArrivedWhileTheSourceIsStillFetching) {
+  struct Step {
+    const char* arrives;  // nullptr: nothing new
+    bool fails;
+    ui::PixelSize size;
+    std::optional<std::uint32_t> colour;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string report;
+    std::vector<std::string> neverAsked;
+  };
+  const Case cases[] = {
+      {"nothing yet, then its variant",
+       {{nullptr, false, {8, 4}, std::nullopt}, {"desk.png", false, {8, 4}, kOneX}},
+       "",
+       {"desk@2x.png", "desk@3x.png"}},
+      {"drawn larger: the 1x in hand until the 2x comes",
+       {{"desk.png", false, {8, 4}, kOneX},
+        {nullptr, false, {16, 8}, kOneX},
+        {"desk@2x.png", false, {16, 8}, kTwoX}},
+       "",
+       {"desk@3x.png"}},
+      {"its variant missing: the next one is fetched, and told",
+       {{"desk.png", true, {8, 4}, std::nullopt}, {"desk@2x.png", false, {8, 4}, kTwoX}},
+       "picture desk.png: cannot fetch it: 404 Not Found; drawn from desk@2x.png instead\n",
+       {}},
+      {"every variant missing: told once, then left out",
+       {{"desk.png", true, {8, 4}, std::nullopt},
+        {"desk@2x.png", true, {8, 4}, std::nullopt},
+        {"desk@3x.png", true, {8, 4}, std::nullopt},
+        {nullptr, false, {8, 4}, std::nullopt}},
+       "cannot load picture desk.png: cannot fetch it: 404 Not Found\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    FetchingSource source;
+    testing_support::ReportLog reports;
+    pictures::PictureStore store(source, raster::ChannelOrder::Argb, reports);
+    const ui::ImageLoad load = store.load("desk.png");
+    ASSERT_TRUE(load.image) << c.name << ": a picture under way is not a failure";
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      if (step.arrives) {
+        source.variants.at(step.arrives).arrived = true;
+        if (step.fails) source.variants.at(step.arrives).colour = 0;
+      }
+      const raster::Sprite* sprite = store.spriteFor(*load.image, step.size);
+      const std::optional<std::uint32_t> drawn =
+          sprite && !sprite->empty() ? std::optional(sprite->pixelAt(0, 0)) : std::nullopt;
+      EXPECT_EQ(drawn, step.colour) << c.name << ", step " << i;
+    }
+    EXPECT_EQ(reports.str(), c.report) << c.name;
+    for (const std::string& path : c.neverAsked)
+      EXPECT_EQ(source.asked[path], 0) << c.name << ": " << path;
+  }
+}
+
 TEST(PictureStore, ABadPictureLeavesOnlyItsOwnBoxEmpty) {
   const char* const pictures[] = {"desk.png", "truckL.png", "massa.png"};
   for (const auto& bad : testing_support::badPictures()) {

@@ -93,6 +93,7 @@ class Page {
  private:
   std::ostringstream stream_;
   ui::StreamReports reports_{stream_};
+  pictures::PictureFiles files_;
   pictures::PictureStore pictures_;
   ui::Tree tree_;
   Pixels pixels_;

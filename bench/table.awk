@@ -147,5 +147,5 @@ END {
     printf "| headless frame step during motion / at rest / after a tap | %s / %s / %s | motion CPU (3) |\n", \
         duration(micro["BM_FrameDuringMotion"]), duration(micro["BM_FrameAtRest"]), duration(micro["BM_FrameAfterTap"])
     printf "| easing solve | %s | motion CPU (3) |\n", duration(micro["BM_FastOutSlowIn"])
-    printf "| colour scheme generation | %s | start-up (1) |\n", duration(micro["BM_LightScheme"])
+    printf "| colour scheme generation, at run time (the program has it from compiling) | %s | - |\n", duration(micro["BM_LightScheme"])
 }

@@ -8,9 +8,10 @@ namespace host {
 // task switchers name the window by; the shell's title is for hosts that show one beside it.
 inline constexpr const char* kDisplayName = PULLEY_DISPLAY_NAME;
 
-// The binding between the UI layer and the platform (SDL: the display, its events, the frame
-// clock, the picture decoder). It comes up first, before the application's root is built; then
-// it runs the root's shell in its window until the window is closed.
+// The binding between the UI layer and the platform (on the desktop SDL: the display, its
+// events, the frame clock, the picture decoder; in the browser the page). It comes up first,
+// before the application's root is built; then it runs the root's shell in its window until
+// the window is closed.
 class Binding {
  public:
   Binding();

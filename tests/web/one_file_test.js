@@ -34,7 +34,7 @@ const fetched = [];
 
 const engines = [
   { name: "chromium", launch: { executablePath: process.env.PULLEY_CHROMIUM || "/usr/bin/chromium",
-                                args: ["--no-sandbox", "--headless=new", "--allow-file-access-from-files"] } },
+                                args: ["--no-sandbox", "--headless=new"] } },
   { name: "firefox", launch: { browser: "firefox", executablePath: process.env.PULLEY_FIREFOX || "/usr/bin/firefox-esr",
                                headless: true } },
 ];
@@ -50,17 +50,32 @@ async function openPage(browser, label, url) {
 }
 
 // The scene in `clip` of the page (the whole viewport, or a frame's box): drawn as laid out,
-// then a click on the truck glides it along its formula.
+// then a click on the truck glides it along its formula, and the keys reach it after that
+// click (B blanks the screen black, B again brings the scene back).
 async function sceneAndClick(page, label, clip) {
-  const { waitForScene, sampleGlide, trail, truckTapPoint } =
+  const { screenshot, waitForScene, sampleGlide, trail, truckTapPoint } =
     shots(scene, reader, outDir, fail, clip ? { clip } : {});
+  const corner = (image) => reader.pixel(image, scene.page.corner_top_left.x, scene.page.corner_top_left.y);
+  async function cornerBecomes(wanted, what) {
+    const deadline = Date.now() + 3000;
+    for (;;) {
+      const seen = corner(await screenshot(page));
+      if (wanted(seen)) return;
+      if (Date.now() > deadline) fail(`${what}: the page's corner shows ${reader.hex(seen)}`);
+    }
+  }
   const first = await waitForScene(page, 20, `one-file-${label}.png`);
   const rest = reader.truckLeft(first);
   const size = clip || desktop;
   const tap = truckTapPoint(rest, size);
   await page.mouse.click((clip ? clip.x : 0) + tap.x, (clip ? clip.y : 0) + tap.y);
   const samples = await sampleGlide(page, Date.now(), scene.truckRow.rest, scene.truckRow.moved, 2);
-  return `${size.width}x${size.height} drawn as laid out; a click glides the truck: ${trail(samples)}`;
+  await page.keyboard.press("b");
+  await cornerBecomes((rgb) => rgb.every((v) => v === 0), "B after the click did not blank the screen black");
+  await page.keyboard.press("b");
+  await cornerBecomes(reader.isPage, "B again did not bring the scene back");
+  return `${size.width}x${size.height} drawn as laid out; a click glides the truck (${trail(samples)}); ` +
+         "then B blanks it and B brings it back";
 }
 
 // A page of a learning platform's kind with pulley.html in a frame, beside it on the disk.

@@ -39,6 +39,10 @@ constexpr std::int64_t kTouches = 1;
 // Left as written: clang-format would split JavaScript's arrows.
 // clang-format off
 
+// A press on the canvas gives the page the keyboard, as a click gives a page that does not
+// claim it: in another page's frame, the keys then reach the scene.
+EM_JS(void, takeKeyboard, (), { window.focus(); });
+
 // Reports go to the console as warnings: the page goes on.
 EM_JS(void, reportOnConsole, (const char* line), { console.warn(UTF8ToString(line)); });
 
@@ -145,6 +149,7 @@ EM_BOOL mouse(int type, const EmscriptenMouseEvent* event, void* page) {
                        event->button == 0   ? ui::Button::Primary
                        : event->button == 1 ? ui::Button::Middle
                                             : ui::Button::Secondary);
+      takeKeyboard();
       p.askForFrame();
       return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEUP:

@@ -45,7 +45,9 @@ Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled, std::size_t expect
   store_->runs.reserve(expectedRuns);
 }
 
-void Sprite::Builder::addRow(const std::uint32_t* row, std::span<const Span> visible) {
+// Not inlined into its callers' loops: see draw.cpp's rows.
+[[gnu::noinline]] void Sprite::Builder::addRow(const std::uint32_t* row,
+                                               std::span<const Span> visible) {
   store_->rowStarts.push_back(store_->runs.size());
   for (const Span& span : visible) addRuns(*store_, row, span);
 }

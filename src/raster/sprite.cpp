@@ -60,15 +60,9 @@ Sprite Sprite::Builder::finish() && {
   return sprite;
 }
 
-Sprite::Sprite(const Bitmap& bitmap) {
-  // Room for every pixel is only address space until written: no store grows in steps.
-  const std::size_t area =
-      static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height());
-  Builder builder(bitmap.size(), Sprite(), area, area / 2);
-  const Span whole{0, bitmap.width()};
-  for (int y = 0; y < bitmap.height(); ++y) builder.addRow(bitmap.row(y), std::span(&whole, 1));
-  *this = std::move(builder).finish();
-}
+Sprite::Sprite(const Bitmap& bitmap)
+    : Sprite(
+          fromRows(bitmap.size(), [&](int y) -> const std::uint32_t* { return bitmap.row(y); })) {}
 
 Sprite Sprite::room(std::size_t pixels, std::size_t runs) {
   Sprite sprite;

@@ -43,6 +43,10 @@ class Sprite {
   Sprite() = default;
   // The visible pixels of `bitmap`.
   explicit Sprite(const Bitmap& bitmap);
+  // The visible pixels of a picture of `size` read a row at a time: `readRow(y)` returns row
+  // y's pixels, valid until the next call. No whole bitmap of the picture need ever exist.
+  template <typename ReadRow>
+  static Sprite fromRows(ui::PixelSize size, ReadRow readRow);
   // An empty sprite holding memory for that many pixels and runs, already written once, for a
   // Builder to reuse: memory the system hands out fresh costs a fault at each page's first
   // touch, which for a large picture costs more than scaling it.
@@ -92,6 +96,17 @@ struct SpriteStore {
   std::vector<std::size_t> rowStarts;  // where each row's runs begin, and where the last ends
   std::vector<std::uint32_t> pixels;
 };
+
+template <typename ReadRow>
+Sprite Sprite::fromRows(ui::PixelSize size, ReadRow readRow) {
+  // Room for every pixel is only address space until written: no store grows in steps.
+  const std::size_t area =
+      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  Builder builder(size, Sprite(), area, area / 2);
+  const Span whole{0, size.width};
+  for (int y = 0; y < size.height; ++y) builder.addRow(readRow(y), std::span(&whole, 1));
+  return std::move(builder).finish();
+}
 
 inline const std::uint32_t* Sprite::pixels(const Run& run) const {
   return store_->pixels.data() + run.pixels;

@@ -1,19 +1,24 @@
-// Pictures for the browser (emscripten): the page's decoded pixels.
+// Pictures for the browser (emscripten): PNG files the page fetches and inflates.
 // Implements: asking the page for a picture by its path, starting its fetch when it has none;
-// copying its premultiplied RGBA pixels into the program's memory.
-// Does not: decode PNG itself, or check the file as the desktop does (the browser's decoder
-// refuses what it cannot read; a picture larger than the desktop's limit is still refused).
+// undoing its inflated rows' filters and premultiplying them into a sprite, a row at a time;
+// the desktop's limits on a picture's size.
+// Does not: inflate (the browser's decompressor does), or check the file's chunks as the
+// desktop's decoder does; PNGs other than 8-bit RGBA reach it through the browser's own decoder.
 
 #include "host/browser/browser_pictures.h"
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "pictures/picture_file.h"
+#include "pictures/png_unfilter.h"
 #include "raster/bitmap.h"
+#include "raster/sprite.h"
 
 namespace host {
 namespace {
@@ -22,27 +27,49 @@ namespace {
 // clang-format off
 
 // The state of the picture at `path` in the page's keeping (Module.pulleyPictures, set up by
-// the loader): 1 decoded, its size in `size`; 0 pending; -1 failed, why in `why` (UTF-8, cut to
-// `whySize`).
+// the loader): 1 inflated, its width and height in `size`, and then held for copyNextRow; 0
+// pending; -1 failed, why in `why` (UTF-8, cut to `whySize`).
 EM_JS(int, askPicture, (const char* path, int* size, char* why, int whySize), {
-  const picture = Module["pulleyPictures"].ask(UTF8ToString(path));
+  const pictures = Module["pulleyPictures"];
+  const picture = pictures.ask(UTF8ToString(path));
   if (picture.error) {
     stringToUTF8(picture.error, why, whySize);
     return -1;
   }
-  if (!picture.pixels) return 0;
-  HEAP32[size >> 2] = picture.pixels.width;
-  HEAP32[(size >> 2) + 1] = picture.pixels.height;
+  if (!picture.chunks) return 0;
+  HEAP32[size >> 2] = picture.width;
+  HEAP32[(size >> 2) + 1] = picture.height;
+  pictures.held = {chunks: picture.chunks, chunk: 0, at: 0};
   return 1;
 });
 
-// Copies the decoded picture's pixels (R, G, B, A bytes, premultiplied) to `into` and lets the
-// page forget them: asked for again, it fetches the file again.
-EM_JS(void, takePicture, (const char* path, std::uint32_t* into), {
-  HEAPU8.set(Module["pulleyPictures"].take(UTF8ToString(path)).data, into);
+// Copies the held picture's next `size` inflated bytes (a row's filter byte and its bytes) to
+// `into`; size 0 lets the picture go.
+EM_JS(void, copyNextRow, (std::uint8_t* into, int size), {
+  const pictures = Module["pulleyPictures"];
+  const held = pictures.held;
+  if (!size) pictures.held = null;
+  while (size > 0) {
+    const chunk = held.chunks[held.chunk];
+    const part = chunk.subarray(held.at, held.at + size);
+    HEAPU8.set(part, into);
+    into += part.length;
+    size -= part.length;
+    held.at += part.length;
+    if (held.at === chunk.length) {
+      held.chunk++;
+      held.at = 0;
+    }
+  }
 });
 
 // clang-format on
+
+bool withinLimits(int width, int height) {
+  return width > 0 && height > 0 &&
+         std::uint64_t(width) * std::uint64_t(height) * 4 <= pictures::kMaxPictureBytes &&
+         width <= int(pictures::kMaxPictureSide) && height <= int(pictures::kMaxPictureSide);
+}
 
 }  // namespace
 
@@ -55,16 +82,31 @@ pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
   if (state == 0) return {{}, {}, true};
   const int width = size[0];
   const int height = size[1];
+  struct Release {
+    ~Release() { copyNextRow(nullptr, 0); }
+  } release;
   // R, G, B, A bytes are 0xAABBGGRR pixels: the canvas's order, the only one the page paints.
   if (order != raster::ChannelOrder::Abgr) return {{}, "the page's pixels are R, G, B, A", false};
-  if (width <= 0 || height <= 0 ||
-      std::uint64_t(width) * std::uint64_t(height) * 4 > pictures::kMaxPictureBytes ||
-      width > int(pictures::kMaxPictureSide) || height > int(pictures::kMaxPictureSide)) {
-    return {{}, "refused: its size is over the limits", false};
-  }
-  raster::Bitmap bitmap({width, height});
-  takePicture(path.c_str(), bitmap.row(0));
-  return {raster::Sprite(bitmap), {}, false};
+  if (!withinLimits(width, height)) return {{}, "refused: its size is over the limits", false};
+
+  // A row at a time into memory used again for each, beside the row above that its filter
+  // reads: the picture is never copied whole, since fresh memory is slow to touch the first
+  // time.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4 + 1;
+  std::vector<std::uint8_t> rows(2 * rowBytes);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width));
+  bool damaged = false;
+  raster::Sprite sprite = raster::Sprite::fromRows({width, height}, [&](int y) {
+    const std::span<std::uint8_t> row(rows.data() + (y % 2) * rowBytes, rowBytes);
+    const std::uint8_t* above = y ? rows.data() + ((y + 1) % 2) * rowBytes + 1 : nullptr;
+    copyNextRow(row.data(), static_cast<int>(rowBytes));
+    if (!pictures::unfilterRgbaRow(row, above)) damaged = true;
+    std::memcpy(pixels.data(), row.data() + 1, rowBytes - 1);
+    for (std::uint32_t& pixel : pixels) pixel = raster::premultiply(pixel);
+    return pixels.data();
+  });
+  if (damaged) return {{}, "damaged: a row has a filter PNG does not have", false};
+  return {std::move(sprite), {}, false};
 }
 
 }  // namespace host

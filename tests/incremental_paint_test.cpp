@@ -1,8 +1,10 @@
 // Painting only what changed must leave exactly the pixels that painting everything would:
-// no trail of a picture where it was, no gap where it is.
+// no trail of a picture where it was, no gap where it is; and so must painting it a band of
+// rows at a time from a recording, as the browser does.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,8 +14,10 @@
 #include "fakes.h"
 #include "my_app.h"
 #include "pixel_buffer.h"
+#include "raster/bands.h"
 #include "raster/pixel_canvas.h"
 #include "scene_fixture.h"
+#include "ui/canvas_recording.h"
 #include "ui/tree.h"
 
 namespace {
@@ -75,6 +79,11 @@ TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
   ui::Metrics metrics{{640, 360}, 0, 1};
   tree.setMetrics(metrics);
   auto screen = std::make_unique<testing_support::PixelBuffer>(ui::PixelSize{640, 360}, kGarbage);
+  // The same frames recorded and played back a band of rows at a time, as the browser shows
+  // them: an uneven band height, so bands end mid-picture and mid-area.
+  auto banded = std::make_unique<testing_support::PixelBuffer>(ui::PixelSize{640, 360}, kGarbage);
+  ui::CanvasRecording recording;
+  std::vector<std::uint32_t> band;
   int compared = 0;
   for (const Step& step : steps) {
     if (step.what == Step::Tap) {
@@ -93,17 +102,31 @@ TEST(IncrementalPaint, LeavesThePixelsOfAFullRepaint) {
         static_cast<int>(std::lround(metrics.size.height * metrics.pixelRatio))};
     if (pixels != screen->size()) {
       screen = std::make_unique<testing_support::PixelBuffer>(pixels, kGarbage);
+      banded = std::make_unique<testing_support::PixelBuffer>(pixels, kGarbage);
     }
+    recording.clear();
+    const std::vector<ui::PixelRect> painted = tree.frame(ui::Seconds{step.seconds}, recording);
     raster::PixelCanvas canvas(screen->view, raster::ChannelOrder::Argb, sprites);
-    tree.frame(ui::Seconds{step.seconds}, canvas);
+    recording.playBack(canvas, screen->view.bounds());
+    raster::paintInBands(recording, painted, pixels.width, 7, raster::ChannelOrder::Argb, sprites,
+                         band, [&](const raster::PixelView& from, ui::PixelRect part) {
+                           for (int y = part.top; y < part.bottom(); ++y) {
+                             std::copy_n(from.row(y) + part.left, part.width,
+                                         banded->view.row(y) + part.left);
+                           }
+                         });
 
     testing_support::PixelBuffer whole(pixels, kGarbage);
     raster::PixelCanvas wholeCanvas(whole.view, raster::ChannelOrder::Argb, sprites);
     ui::paintArea(tree.shown(), tree.shown().page, wholeCanvas);
     int wrong = 0;
-    for (std::size_t i = 0; i < whole.pixels.size(); ++i)
+    int wrongInBands = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
       wrong += screen->pixels[i] != whole.pixels[i];
+      wrongInBands += banded->pixels[i] != whole.pixels[i];
+    }
     ASSERT_EQ(wrong, 0) << "at " << step.seconds << " s";
+    ASSERT_EQ(wrongInBands, 0) << "at " << step.seconds << " s, painted in bands";
     ++compared;
   }
   EXPECT_GT(compared, 500);

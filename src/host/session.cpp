@@ -4,7 +4,7 @@
 
 namespace host {
 
-Session::Session(WindowPixels& pixels, raster::ChannelOrder order,
+Session::Session(WindowPixels* pixels, raster::ChannelOrder order,
                  pictures::PictureSource& pictures, ui::Shell shell, ui::Reports& reports)
     : pixels_(pixels),
       pictures_(pictures, order, reports),
@@ -51,28 +51,31 @@ std::optional<ui::Seconds> Session::nextFrameAt() const {
 }
 
 void Session::showAll() {
-  pixels_.presentAll();
+  if (pixels_) pixels_->presentAll();
   showAll_ = false;
 }
 
 void Session::drawFrame(ui::Seconds now) {
   // A present may pump window messages on some platforms, which would call back into here.
-  if (drawing_ || hidden_) return;
+  if (drawing_ || hidden_ || !pixels_) return;
   drawing_ = true;
-  if (const auto frame = pixels_.acquire()) {
-    if (frame->fresh) {
-      tree_.repaintAll();
-      showAll_ = true;
-    }
+  if (const auto frame = pixels_->acquire()) {
+    if (frame->fresh) showAll_ = true;
     raster::PixelCanvas canvas(frame->pixels, frame->order, pictures_);
-    const std::vector<ui::PixelRect>& painted = tree_.frame(now, canvas);
+    const std::vector<ui::PixelRect>& painted = paintFrame(now, canvas, frame->fresh);
     if (showAll_) {
       showAll();
     } else {
-      pixels_.present(painted);
+      pixels_->present(painted);
     }
   }
   drawing_ = false;
+}
+
+const std::vector<ui::PixelRect>& Session::paintFrame(ui::Seconds now, ui::Canvas& canvas,
+                                                      bool whole) {
+  if (whole) tree_.repaintAll();
+  return tree_.frame(now, canvas);
 }
 
 }  // namespace host

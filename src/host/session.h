@@ -18,7 +18,8 @@ namespace host {
 // metrics (window_session.h from SDL's events, browser/ from the page's).
 class Session {
  public:
-  Session(WindowPixels& pixels, raster::ChannelOrder order, pictures::PictureSource& pictures,
+  // `pixels` null: the host paints each frame itself, with paintFrame().
+  Session(WindowPixels* pixels, raster::ChannelOrder order, pictures::PictureSource& pictures,
           ui::Shell shell, ui::Reports& reports);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -57,13 +58,18 @@ class Session {
   std::optional<ui::Seconds> nextFrameAt() const;
   bool wantsFrame() const { return nextFrameAt().has_value(); }
 
-  // Paints what changed at `now` and shows it.
+  // Paints what changed at `now` and shows it, on the pixels the session was given.
   void drawFrame(ui::Seconds now);
+  // Paints what changed at `now` (everything when `whole`) on `canvas` and returns the areas
+  // painted, in device pixels: for a host that shows a frame its own way. `sprites()` are the
+  // pictures the canvas paints with.
+  const std::vector<ui::PixelRect>& paintFrame(ui::Seconds now, ui::Canvas& canvas, bool whole);
+  raster::SpriteSource& sprites() { return pictures_; }
   // Shows the whole window again, as when it has just been put on the screen.
   void showAll();
 
  private:
-  WindowPixels& pixels_;
+  WindowPixels* pixels_;
   pictures::PictureStore pictures_;
   ui::Tree tree_;
   Blank blank_ = Blank::None;

@@ -36,7 +36,7 @@ detail::ProgramFiles::ProgramFiles(std::ostream& stream)
 WindowSession::WindowSession(SDL_Window& window, WindowPixels& pixels, raster::ChannelOrder order,
                              ui::Shell shell, std::ostream& reports)
     : ProgramFiles(reports),
-      Session(pixels, order, pictureFiles, std::move(shell), streamReports),
+      Session(&pixels, order, pictureFiles, std::move(shell), streamReports),
       window_(window),
       pixels_(pixels) {
   std::vector<ui::Locale> preferred;

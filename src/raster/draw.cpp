@@ -32,8 +32,13 @@ namespace {
 
 void fill(const PixelView& target, ui::PixelRect area, std::uint32_t pixel) {
   area = ui::intersection(area, target.bounds());
-  for (int y = area.top; y < area.bottom(); ++y)
-    fillRow(target.row(y) + area.left, area.width, pixel);
+  if (area.empty()) return;
+  // One row filled, the others copied from it: a copy is one instruction in WebAssembly, which
+  // a browser runs at full speed even before it has optimised the code around it.
+  const std::uint32_t* first = target.row(area.top) + area.left;
+  fillRow(target.row(area.top) + area.left, area.width, pixel);
+  for (int y = area.top + 1; y < area.bottom(); ++y)
+    std::memcpy(target.row(y) + area.left, first, static_cast<std::size_t>(area.width) * 4);
 }
 
 void draw(const PixelView& target, const Sprite& sprite, int left, int top, ui::PixelRect clip) {

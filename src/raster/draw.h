@@ -14,9 +14,12 @@ struct PixelView {
   int width = 0;
   int height = 0;
   int stride = 0;
+  // The row of the whole picture that `pixels` starts at: a band of a larger picture is
+  // painted in that picture's coordinates.
+  int top = 0;
 
-  std::uint32_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
-  ui::PixelRect bounds() const { return {0, 0, width, height}; }
+  std::uint32_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y - top) * stride; }
+  ui::PixelRect bounds() const { return {0, top, width, height}; }
 };
 
 // Sets every pixel of `area` (clipped to the target) to `pixel`.

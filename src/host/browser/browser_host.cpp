@@ -1,5 +1,6 @@
-// The browser host: host::Binding for a web page, built with emscripten and driven through its
-// HTML5 API; the page's canvas is the window.
+// The browser host: host::Binding for a web page, built with emscripten and driven by the
+// page's events through listeners of its own (lighter than emscripten's event library, which
+// copies every field of every event); the page's canvas is the window.
 // Implements: a frame at each of the browser's animation frames while something moves, and
 // none asked for at rest (input, resizes and arriving pictures ask again); the canvas's pixels
 // at the device's pixel ratio, re-read at every resize (and at a change of the ratio, which
@@ -21,17 +22,16 @@
 
 #include "host/binding.h"
 #include "host/browser/browser_pictures.h"
+#include "host/browser/canvas_bands.h"
 #include "host/browser/page_items.h"
 #include "host/clock.h"
 #include "host/key_actions.h"
-#include "host/pixels/browser_pixels.h"
 #include "host/session.h"
 #include "ui/reports.h"
 
 namespace host {
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
 constexpr ui::PointerId kMouse{-1, 0};
 // Touches are told apart from the mouse by this device number; their own ids follow.
 constexpr std::int64_t kTouches = 1;
@@ -50,6 +50,57 @@ EM_JS(void, reportOnConsole, (const char* line), { console.warn(UTF8ToString(lin
 // `into` of `size` bytes.
 EM_JS(void, readLanguages, (char* into, int size), {
   stringToUTF8((navigator.languages || [navigator.language || ""]).join(","), into, size);
+});
+
+// The canvas's size in CSS pixels into `cssSize` and its pixels' into `pixelSize`; the
+// device's pixel ratio returned.
+EM_JS(double, readCanvas, (double* cssSize, int* pixelSize), {
+  const canvas = Module["canvas"];
+  const box = canvas.getBoundingClientRect();
+  HEAPF64[cssSize >> 3] = box.width;
+  HEAPF64[(cssSize >> 3) + 1] = box.height;
+  HEAP32[pixelSize >> 2] = canvas.width;
+  HEAP32[(pixelSize >> 2) + 1] = canvas.height;
+  return devicePixelRatio;
+});
+
+// Clears the canvas, even at the size it had.
+EM_JS(void, sizeCanvas, (int width, int height), {
+  Module["canvas"].width = width;
+  Module["canvas"].height = height;
+});
+
+// The page's events, handed to the program's pulleyMouse, pulleyTouch, pulleyKey and
+// pulleyResized as plain numbers, a key's name through `keyName` (UTF-8, cut to
+// `keyNameSize`). Positions are in CSS pixels from the viewport's corner, where the canvas's
+// is (page.css): the program's logical pixels.
+EM_JS(void, listenToPage, (char* keyName, int keyNameSize), {
+  const canvas = Module["canvas"];
+  // A press goes down on the canvas; it may come up or move anywhere.
+  const mouse = (kind) => (event) => {
+    if (_pulleyMouse(kind, event.button, event.buttons, event.clientX, event.clientY)) {
+      event.preventDefault();
+    }
+  };
+  canvas.addEventListener("mousedown", mouse(0));
+  addEventListener("mouseup", mouse(1));
+  addEventListener("mousemove", mouse(2));
+  // Claimed, so the browser neither scrolls nor sends mouse events after them, which would
+  // count each tap twice.
+  ["touchstart", "touchmove", "touchend", "touchcancel"].forEach((name, kind) =>
+    canvas.addEventListener(name, (event) => {
+      for (const point of event.changedTouches) {
+        _pulleyTouch(kind, point.identifier, point.clientX, point.clientY);
+      }
+      event.preventDefault();
+    }));
+  addEventListener("keydown", (event) => {
+    stringToUTF8(event.key || "", keyName, keyNameSize);
+    if (_pulleyKey(event.ctrlKey, event.altKey, event.metaKey, event.shiftKey, event.repeat)) {
+      event.preventDefault();
+    }
+  });
+  addEventListener("resize", () => _pulleyResized());
 });
 
 // clang-format on
@@ -76,37 +127,34 @@ std::vector<ui::Locale> preferredLocales() {
 
 // What lives as long as the page.
 struct Page {
-  BrowserPixels pixels;
+  CanvasBands canvas;
   BrowserPictures pictures;
   ConsoleReports reports;
   std::optional<Session> session;
   PageItems items;
+  ui::PixelSize pixels;   // of the canvas
+  char keyName[32] = "";  // of the last key pressed
   bool frameAsked = false;
 
   // The canvas's size in CSS pixels and the device's ratio: the canvas's pixels follow them.
   void readMetrics() {
-    double width = 0;
-    double height = 0;
-    emscripten_get_element_css_size(kCanvas, &width, &height);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int pixelWidth = static_cast<int>(std::lround(width * ratio));
-    const int pixelHeight = static_cast<int>(std::lround(height * ratio));
-    int shownWidth = 0;
-    int shownHeight = 0;
-    emscripten_get_canvas_element_size(kCanvas, &shownWidth, &shownHeight);
+    double css[2] = {0, 0};
+    int shown[2] = {0, 0};
+    const double ratio = readCanvas(css, shown);
+    const int pixelWidth = static_cast<int>(std::lround(css[0] * ratio));
+    const int pixelHeight = static_cast<int>(std::lround(css[1] * ratio));
     // Setting the size clears the canvas, even to the size it had: only when it changes.
-    if (pixelWidth != shownWidth || pixelHeight != shownHeight) {
-      emscripten_set_canvas_element_size(kCanvas, pixelWidth, pixelHeight);
-    }
+    if (pixelWidth != shown[0] || pixelHeight != shown[1]) sizeCanvas(pixelWidth, pixelHeight);
     // The ratio the pixels really have, after rounding.
-    session->setMetrics({width, height}, width > 0 ? pixelWidth / width : ratio);
+    pixels = {pixelWidth, pixelHeight};
+    session->setMetrics({css[0], css[1]}, css[0] > 0 ? pixelWidth / css[0] : ratio);
   }
 
   void askForFrame();
   void frame() {
     const ui::Seconds now = clockNow();
     if (const auto at = session->nextFrameAt(); at && *at <= now) {
-      session->drawFrame(now);
+      canvas.drawFrame(*session, pixels, now);
       items.tell(*session);
     }
     askForFrame();
@@ -129,68 +177,57 @@ void Page::askForFrame() {
 // The page whose buttons and pictures call back into the program; there is one.
 Page* thePage = nullptr;
 
-EM_BOOL resized(int, const EmscriptenUiEvent*, void* page) {
-  Page& p = *static_cast<Page*>(page);
-  p.readMetrics();
-  p.askForFrame();
-  return EM_FALSE;
-}
+}  // namespace
 
-// Positions are in CSS pixels from the viewport's corner, where the canvas's is (page.css): the
-// program's logical pixels. A press on the canvas is claimed: the browser would otherwise give
-// the canvas the page's focus, which the program has just put where the press went.
-EM_BOOL mouse(int type, const EmscriptenMouseEvent* event, void* page) {
-  Page& p = *static_cast<Page*>(page);
-  ui::Tree& tree = p.session->tree();
-  const ui::Point at{static_cast<double>(event->clientX), static_cast<double>(event->clientY)};
-  switch (type) {
-    case EMSCRIPTEN_EVENT_MOUSEDOWN:
-      tree.pointerDown(kMouse, at,
-                       event->button == 0   ? ui::Button::Primary
-                       : event->button == 1 ? ui::Button::Middle
-                                            : ui::Button::Secondary);
-      takeKeyboard();
-      p.askForFrame();
-      return EM_TRUE;
-    case EMSCRIPTEN_EVENT_MOUSEUP:
-      if (event->button == 0) tree.pointerUp(kMouse, at);
-      break;
-    case EMSCRIPTEN_EVENT_MOUSEMOVE:
-      if (event->buttons == 0) return EM_FALSE;
-      tree.pointerMove(kMouse, at);
-      break;
-    default:
-      return EM_FALSE;
+// What the page's events (listenToPage), its buttons, its forced-colours watch and its
+// pictures call, by these names.
+extern "C" {
+
+// `kind` 0 a press (on the canvas), 1 a release, 2 a move; `button` and `buttons` as the
+// browser has them. Returns whether the event is claimed: a press is, since the browser would
+// otherwise give the canvas the page's focus, which the program has just put where the press
+// went.
+EMSCRIPTEN_KEEPALIVE int pulleyMouse(int kind, int button, int buttons, double x, double y) {
+  if (!thePage) return 0;
+  ui::Tree& tree = thePage->session->tree();
+  const ui::Point at{x, y};
+  if (kind == 0) {
+    tree.pointerDown(kMouse, at,
+                     button == 0   ? ui::Button::Primary
+                     : button == 1 ? ui::Button::Middle
+                                   : ui::Button::Secondary);
+    takeKeyboard();
+  } else if (kind == 1) {
+    if (button == 0) tree.pointerUp(kMouse, at);
+  } else if (buttons != 0) {
+    tree.pointerMove(kMouse, at);
+  } else {
+    return 0;
   }
-  p.askForFrame();
-  return EM_FALSE;
+  thePage->askForFrame();
+  return kind == 0;
 }
 
-// Claimed (default prevented), so the browser neither scrolls nor sends mouse events after
-// them, which would count each tap twice.
-EM_BOOL touch(int type, const EmscriptenTouchEvent* event, void* page) {
-  Page& p = *static_cast<Page*>(page);
-  ui::Tree& tree = p.session->tree();
-  for (int i = 0; i < event->numTouches; ++i) {
-    const EmscriptenTouchPoint& point = event->touches[i];
-    if (!point.isChanged) continue;
-    const ui::PointerId finger{kTouches, point.identifier};
-    const ui::Point at{static_cast<double>(point.clientX), static_cast<double>(point.clientY)};
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) tree.pointerDown(finger, at);
-    if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) tree.pointerMove(finger, at);
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) tree.pointerUp(finger, at);
-    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) tree.pointerCancel(finger);
-  }
-  p.askForFrame();
-  return EM_TRUE;
+// `kind` 0 a touch starts, 1 moves, 2 ends, 3 is cancelled; `finger` the browser's number for it.
+EMSCRIPTEN_KEEPALIVE void pulleyTouch(int kind, int finger, double x, double y) {
+  if (!thePage) return;
+  ui::Tree& tree = thePage->session->tree();
+  const ui::PointerId pointer{kTouches, finger};
+  const ui::Point at{x, y};
+  if (kind == 0) tree.pointerDown(pointer, at);
+  if (kind == 1) tree.pointerMove(pointer, at);
+  if (kind == 2) tree.pointerUp(pointer, at);
+  if (kind == 3) tree.pointerCancel(pointer);
+  thePage->askForFrame();
 }
 
-// Called by the browser as a key goes down anywhere in the page. Returns whether the key was
-// ours, which keeps the browser from acting on it too (scrolling at Space, say).
-EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* page) {
-  const KeyPress press{keyOfDom(event->key), event->ctrlKey != 0,  event->altKey != 0,
-                       event->metaKey != 0,  event->shiftKey != 0, event->repeat != 0};
-  Page& p = *static_cast<Page*>(page);
+// A key went down anywhere in the page, its name in the page's keyName. Returns whether the key
+// was ours, which keeps the browser from acting on it too (scrolling at Space, say).
+EMSCRIPTEN_KEEPALIVE int pulleyKey(int ctrl, int alt, int meta, int shift, int repeat) {
+  if (!thePage) return 0;
+  Page& p = *thePage;
+  const KeyPress press{keyOfDom(p.keyName), ctrl != 0,  alt != 0,
+                       meta != 0,           shift != 0, repeat != 0};
   const KeyAction action = keyAction(press, kThisKeyHost, false, p.session->blank());
   if (!p.session->act(action)) {
     // A held activation key acts once, but is claimed at every repeat all the same: left to
@@ -201,26 +238,14 @@ EM_BOOL keyDown(int, const EmscriptenKeyboardEvent* event, void* page) {
            keyAction(first, kThisKeyHost, false, p.session->blank()) == KeyAction::Activate;
   }
   p.askForFrame();
-  return EM_TRUE;
+  return 1;
 }
 
-void listen(Page& page) {
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, resized);
-  // A press goes down on the canvas; it may come up or move anywhere.
-  emscripten_set_mousedown_callback(kCanvas, &page, EM_FALSE, mouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, mouse);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, mouse);
-  emscripten_set_touchstart_callback(kCanvas, &page, EM_FALSE, touch);
-  emscripten_set_touchmove_callback(kCanvas, &page, EM_FALSE, touch);
-  emscripten_set_touchend_callback(kCanvas, &page, EM_FALSE, touch);
-  emscripten_set_touchcancel_callback(kCanvas, &page, EM_FALSE, touch);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &page, EM_FALSE, keyDown);
+EMSCRIPTEN_KEEPALIVE void pulleyResized() {
+  if (!thePage) return;
+  thePage->readMetrics();
+  thePage->askForFrame();
 }
-
-}  // namespace
-
-// What the page's buttons, its forced-colours watch and its pictures call, by these names.
-extern "C" {
 
 // `index` -1: the focus left the buttons.
 EMSCRIPTEN_KEEPALIVE void pulleyItemFocused(int index, int ringShown) {
@@ -266,15 +291,15 @@ Binding::~Binding() = default;
 
 int Binding::run(ui::Shell shell) {
   Page page;
-  page.session.emplace(page.pixels, raster::ChannelOrder::Abgr, page.pictures, std::move(shell),
+  page.session.emplace(nullptr, raster::ChannelOrder::Abgr, page.pictures, std::move(shell),
                        page.reports);
   page.session->tree().setPreferredLocales(preferredLocales());
   page.readMetrics();
   thePage = &page;
-  page.session->drawFrame(clockNow());
+  page.canvas.drawFrame(*page.session, page.pixels, clockNow());
   page.items.join();
   page.items.tell(*page.session);
-  listen(page);
+  listenToPage(page.keyName, sizeof page.keyName);
   page.askForFrame();
   // The browser takes over from here: `page`, on this stack, stays as long as the page does.
   emscripten_exit_with_live_runtime();

@@ -1,0 +1,55 @@
+// The page's canvas (emscripten): frames put on it a band of rows at a time.
+// Implements: painting each frame's changed areas band by band, and copying each band onto
+// the canvas with putImageData; a whole frame after the canvas changed size (which clears it).
+// Does not: use WebGL or any GPU path; shrink its memory when the page shrinks.
+
+#include "host/browser/canvas_bands.h"
+
+#include <emscripten/emscripten.h>
+
+#include "raster/bands.h"
+
+namespace host {
+namespace {
+
+// Rows painted at a time: a band of a 4K canvas is then about 1 MB, and a frame is put on the
+// canvas in a few dozen calls.
+constexpr int kBandRows = 64;
+
+// Left as written: clang-format would space JavaScript's object literals.
+// clang-format off
+
+// Copies `width` x `height` pixels at `pixels` onto the canvas at (left, top). The pixels are
+// R, G, B, A bytes, as ImageData wants them; the view over the program's memory is made anew
+// each time, since that memory may have grown (and moved) since the last call.
+EM_JS(void, putPixelsOnCanvas,
+      (const std::uint32_t* pixels, int stride, int width, int height, int left, int top), {
+  const canvas = Module["canvas"];
+  // Opaque, and in the main memory (where the pixels come from: a GPU canvas would upload each
+  // put and gain nothing).
+  if (!canvas.pulleyContext) {
+    canvas.pulleyContext = canvas.getContext("2d", {alpha: false, willReadFrequently: true});
+  }
+  const image = new ImageData(
+      new Uint8ClampedArray(HEAPU8.buffer, pixels, stride * height * 4), stride, height);
+  canvas.pulleyContext.putImageData(image, 0, top, left, 0, width, height);
+});
+
+// clang-format on
+
+}  // namespace
+
+void CanvasBands::drawFrame(Session& session, ui::PixelSize size, ui::Seconds now) {
+  if (size.width <= 0 || size.height <= 0) return;
+  const bool resized = size != size_;
+  size_ = size;
+  frame_.clear();
+  const std::vector<ui::PixelRect>& painted = session.paintFrame(now, frame_, resized);
+  raster::paintInBands(
+      frame_, painted, size.width, kBandRows, raster::ChannelOrder::Abgr, session.sprites(), band_,
+      [&](const raster::PixelView& band, ui::PixelRect part) {
+        putPixelsOnCanvas(band.pixels, band.stride, part.width, part.height, part.left, part.top);
+      });
+}
+
+}  // namespace host

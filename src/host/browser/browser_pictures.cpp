@@ -65,6 +65,13 @@ EM_JS(void, copyNextRow, (std::uint8_t* into, int size), {
 
 // clang-format on
 
+// A call of its own for each row, not a loop inlined into the picture's: a browser's engine
+// swaps in optimised code for a function only between its calls, so this runs optimised for
+// most of a large picture's rows.
+[[gnu::noinline]] void premultiplyRow(std::span<std::uint32_t> row) {
+  for (std::uint32_t& pixel : row) pixel = raster::premultiply(pixel);
+}
+
 bool withinLimits(int width, int height) {
   return width > 0 && height > 0 &&
          std::uint64_t(width) * std::uint64_t(height) * 4 <= pictures::kMaxPictureBytes &&
@@ -102,7 +109,7 @@ pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
     copyNextRow(row.data(), static_cast<int>(rowBytes));
     if (!pictures::unfilterRgbaRow(row, above)) damaged = true;
     std::memcpy(pixels.data(), row.data() + 1, rowBytes - 1);
-    for (std::uint32_t& pixel : pixels) pixel = raster::premultiply(pixel);
+    premultiplyRow(pixels);
     return pixels.data();
   });
   if (damaged) return {{}, "damaged: a row has a filter PNG does not have", false};

@@ -25,11 +25,8 @@ constexpr int kBandRows = 64;
 EM_JS(void, putPixelsOnCanvas,
       (const std::uint32_t* pixels, int stride, int width, int height, int left, int top), {
   const canvas = Module["canvas"];
-  // Opaque, and in the main memory (where the pixels come from: a GPU canvas would upload each
-  // put and gain nothing).
-  if (!canvas.pulleyContext) {
-    canvas.pulleyContext = canvas.getContext("2d", {alpha: false, willReadFrequently: true});
-  }
+  // The loader made the context, with the options it needs, and hid the canvas till now.
+  canvas.style.visibility = "";
   const image = new ImageData(
       new Uint8ClampedArray(HEAPU8.buffer, pixels, stride * height * 4), stride, height);
   canvas.pulleyContext.putImageData(image, 0, top, left, 0, width, height);

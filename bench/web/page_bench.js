@@ -171,8 +171,12 @@ async function main() {
       executablePath: chromium,
       headless: true,
       userDataDir: profile,
+      // The omnibox popups are Chromium's own pages, which headless Chromium loads and keeps
+      // loading in renderers of their own (some 800 files in the first seconds): on a machine of
+      // two cores they take turns with the page being measured, whichever page that is.
       args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,WebUIOmniboxFullPopup"],
     });
     const loadBefore = os.loadavg()[0];
     const visits = pages.flatMap((page) => ratios.map((ratio) => ({ page, ratio })));

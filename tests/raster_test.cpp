@@ -118,6 +118,25 @@ TEST(Raster, ResamplingKeepsFlatColourFlatAtAnySize) {
   }
 }
 
+TEST(Raster, ScalingOnlyTheHeightKeepsEachColumnApart) {
+  // Columns of four colours, one of them transparent: scaled down a row or up a few, each
+  // column keeps its colour (blended only with itself) and the transparent one stays empty.
+  const std::uint32_t columns[] = {0xFF102030, 0x80402010, 0, 0xFFF0E0D0};
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 6; ++y) pixels.insert(pixels.end(), std::begin(columns), std::end(columns));
+  const Sprite source(bitmapOf(4, 6, pixels));
+  for (const int height : {5, 9}) {
+    const Sprite scaled = raster::resample(source, {4, height});
+    ASSERT_EQ(scaled.size(), (ui::PixelSize{4, height}));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(scaled.pixelAt(x, y), columns[x])
+            << "height " << height << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Raster, ShrinkingAveragesEverySourcePixel) {
   // Stripes one pixel wide: a filter that only sampled would keep one colour of the two.
   std::vector<std::uint32_t> stripes;

@@ -132,7 +132,10 @@ Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
   const ui::PixelSize from = source.size();
   if (size == from || source.empty()) return source;
   if (size.width <= 0 || size.height <= 0) return Sprite();
-  const Taps across(from.width, size.width);
+  // Scaled in height only (a picture whose box differs from it by a row or two, say), the rows
+  // blended down are the result: scaling them across would only multiply each pixel by one.
+  const bool sameWidth = size.width == from.width;
+  const Taps across(from.width, sameWidth ? 1 : size.width);
   const Taps down(from.height, size.height);
 
   // Where each source row is not fully transparent: nothing is computed elsewhere, and
@@ -150,7 +153,7 @@ Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
   // time (a loop the compiler turns into vector instructions), then that row scaled across.
   std::vector<std::uint16_t> sums(static_cast<std::size_t>(from.width) * 4);
   std::vector<std::uint32_t> blended(static_cast<std::size_t>(from.width), 0);
-  std::vector<std::uint32_t> scaled(static_cast<std::size_t>(size.width), 0);
+  std::vector<std::uint32_t> scaled(sameWidth ? 0 : static_cast<std::size_t>(size.width), 0);
   std::vector<Span> spans;
   std::vector<Span> joined;
   std::vector<Span> scaledSpans;
@@ -196,13 +199,17 @@ Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
       }
     }
 
-    scaleAcross(blended.data(), joined, across, scaledSpans, scaled.data());
-    target.addRow(scaled.data(), scaledSpans);
+    if (sameWidth) {
+      target.addRow(blended.data(), joined);
+    } else {
+      scaleAcross(blended.data(), joined, across, scaledSpans, scaled.data());
+      target.addRow(scaled.data(), scaledSpans);
+      for (const Span& span : scaledSpans) {
+        std::fill(scaled.begin() + span.begin, scaled.begin() + span.end, 0u);
+      }
+    }
     for (const Span& span : joined) {
       std::fill(blended.begin() + span.begin, blended.begin() + span.end, 0u);
-    }
-    for (const Span& span : scaledSpans) {
-      std::fill(scaled.begin() + span.begin, scaled.begin() + span.end, 0u);
     }
   }
   return std::move(target).finish();

@@ -46,9 +46,9 @@ function replaceOnce(page, from, to) {
 function writePage(name, template, { style, loader, program, icon, carried }) {
   let page = template.replace(/<!--[\s\S]*?-->\n?/g, "");
   page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>${style}</style>`);
-  page = replaceOnce(page, '<script src="loader.js"></script>', carried + `<script>${loader}</script>`);
-  page = replaceOnce(page, '<script src="pulley.js" async></script>',
-                     program === null ? '<script src="pulley.js" async></script>' : `<script>${program}</script>`);
+  // The site's loader fetches pulley.js itself (see there).
+  page = replaceOnce(page, '<script src="loader.js"></script>', carried + `<script>${loader}</script>` +
+                     (program === null ? "" : `\n<script>${program}</script>`));
   page = replaceOnce(page, '<link rel="icon" href="icon.png" sizes="48x48">\n',
                      icon ? `<link rel="icon" href="${icon}" sizes="48x48">\n` : "");
   if (program !== null) page = replaceOnce(page, '<link rel="manifest" href="manifest.json">\n', "");

@@ -28,6 +28,7 @@ EM_JS(void, joinPage, (), {
   Module["pulleyPage"] = page;
   Module["canvas"].setAttribute("role", "img");
   document.getElementById("note").hidden = true;
+  document.querySelector("h1").hidden = false;
   // The tab's icon comes after the first frame, so it competes with nothing that frame needs;
   // a page that carries its icon has it already.
   if (!document.querySelector("link[rel=icon]")) {

@@ -74,6 +74,13 @@ EM_JS(void, sizeCanvas, (int width, int height), {
 // pulleyResized as plain numbers, a key's name through `keyName` (UTF-8, cut to
 // `keyNameSize`). Positions are in CSS pixels from the viewport's corner, where the canvas's
 // is (page.css): the program's logical pixels.
+// Calls pulleyJoinPage once the frame just drawn is on the screen: the page's items lay out
+// text, whose font is found and loaded at its first use, which would otherwise hold the frame
+// back. A timeout set in an animation frame runs after that frame is rendered.
+EM_JS(void, joinPageAfterThisFrame, (), {
+  requestAnimationFrame(() => setTimeout(() => _pulleyJoinPage()));
+});
+
 EM_JS(void, listenToPage, (char* keyName, int keyNameSize), {
   const canvas = Module["canvas"];
   // A press goes down on the canvas; it may come up or move anywhere.
@@ -135,6 +142,7 @@ struct Page {
   ui::PixelSize pixels;   // of the canvas
   char keyName[32] = "";  // of the last key pressed
   bool frameAsked = false;
+  bool joined = false;  // the page's items, after the first frame
 
   // The canvas's size in CSS pixels and the device's ratio: the canvas's pixels follow them.
   void readMetrics() {
@@ -155,7 +163,7 @@ struct Page {
     const ui::Seconds now = clockNow();
     if (const auto at = session->nextFrameAt(); at && *at <= now) {
       canvas.drawFrame(*session, pixels, now);
-      items.tell(*session);
+      if (joined) items.tell(*session);
     }
     askForFrame();
   }
@@ -273,6 +281,14 @@ EMSCRIPTEN_KEEPALIVE void pulleyForcedColors(int active, int ring, int halo) {
   thePage->askForFrame();
 }
 
+// The first frame is on the screen: the page's items follow it.
+EMSCRIPTEN_KEEPALIVE void pulleyJoinPage() {
+  if (!thePage) return;
+  thePage->items.join();
+  thePage->joined = true;
+  thePage->items.tell(*thePage->session);
+}
+
 // A picture the program asked for was fetched and decoded, or failed.
 EMSCRIPTEN_KEEPALIVE void pulleyPicturesArrived() {
   if (!thePage) return;
@@ -297,8 +313,7 @@ int Binding::run(ui::Shell shell) {
   page.readMetrics();
   thePage = &page;
   page.canvas.drawFrame(*page.session, page.pixels, clockNow());
-  page.items.join();
-  page.items.tell(*page.session);
+  joinPageAfterThisFrame();
   listenToPage(page.keyName, sizeof page.keyName);
   page.askForFrame();
   // The browser takes over from here: `page`, on this stack, stays as long as the page does.

@@ -72,6 +72,40 @@ TEST(Raster, ASpriteKnowsWhereItIsOpaqueAndWhereItBlends) {
             (std::vector<int>{5, 1, 1}));
 }
 
+TEST(Raster, ASpriteFromStraightRowsIsTheSpriteOfThoseRowsPremultiplied) {
+  // What a decoder hands over: opaque, half-covered and clear pixels, clear ones with and
+  // without colour, runs of each at the row's ends and more than four clear ones in a row.
+  const std::vector<std::vector<std::uint32_t>> rows = {
+      {0x80FF8040, 0xFF102030, 0x00FFFFFF, 0, 0, 0, 0, 0, 0x01FFFFFF, 0xFE806040, 0xFF000000},
+      {0, 0x00123456, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0xFFFFFFFF, 0xFFFFFFFF, 0x7F000000, 0x80FFFFFF, 0, 0xFF010203, 0, 0, 0, 0, 0x40C08000},
+  };
+  const int width = static_cast<int>(rows[0].size());
+  const int height = static_cast<int>(rows.size());
+  std::vector<std::uint32_t> premultiplied;
+  for (const auto& row : rows) {
+    for (const std::uint32_t pixel : row) premultiplied.push_back(raster::premultiply(pixel));
+  }
+  const Sprite expected(bitmapOf(width, height, premultiplied));
+  const Sprite straight = Sprite::fromStraightRows(
+      {width, height}, [&](int y) { return rows[static_cast<std::size_t>(y)].data(); });
+  ASSERT_EQ(straight.size(), expected.size());
+  EXPECT_EQ(straight.storedPixels(), expected.storedPixels()) << "clear pixels are not stored";
+  for (int y = 0; y < height; ++y) {
+    const auto a = straight.runs(y);
+    const auto b = expected.runs(y);
+    ASSERT_EQ(a.size(), b.size()) << "row " << y;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].start, b[i].start) << "row " << y;
+      EXPECT_EQ(a[i].length, b[i].length) << "row " << y;
+      EXPECT_EQ(a[i].opaque, b[i].opaque) << "row " << y;
+    }
+    for (int x = 0; x < width; ++x) {
+      EXPECT_EQ(straight.pixelAt(x, y), expected.pixelAt(x, y)) << x << "," << y;
+    }
+  }
+}
+
 TEST(Raster, DrawsASpriteOverTheTargetOnlyInsideTheClip) {
   // 3 x 2: an opaque run, a blended pixel and a transparent one; then a row the other way.
   const Sprite sprite(bitmapOf(3, 2,

@@ -27,6 +27,17 @@ void addRuns(SpriteStore& store, const std::uint32_t* row, Span span) {
   }
 }
 
+// The first pixel of row[from, end) whose alpha is not 0, or `end`.
+int skipClear(const std::uint32_t* row, int from, int end) {
+  constexpr std::uint32_t kAlpha = 0xFF000000u;
+  int x = from;
+  for (; x + 4 <= end; x += 4) {
+    if (((row[x] | row[x + 1] | row[x + 2] | row[x + 3]) & kAlpha) != 0) break;
+  }
+  while (x < end && (row[x] & kAlpha) == 0) ++x;
+  return x;
+}
+
 }  // namespace
 
 Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled, std::size_t expectedPixels,
@@ -50,6 +61,29 @@ Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled, std::size_t expect
                                                std::span<const Span> visible) {
   store_->rowStarts.push_back(store_->runs.size());
   for (const Span& span : visible) addRuns(*store_, row, span);
+}
+
+// Not inlined either, for the same reason.
+[[gnu::noinline]] void Sprite::Builder::addStraightRow(const std::uint32_t* row, int width) {
+  SpriteStore& store = *store_;
+  store.rowStarts.push_back(store.runs.size());
+  for (int x = 0; x < width;) {
+    x = skipClear(row, x, width);
+    const int start = x;
+    while (x < width && opaque(row[x])) ++x;
+    if (x > start) {
+      store.runs.push_back({start, x - start, true, store.pixels.size()});
+      store.pixels.insert(store.pixels.end(), row + start, row + x);
+    }
+    const int partStart = x;
+    for (; x < width && (row[x] >> 24) != 0 && !opaque(row[x]); ++x) {
+      store.pixels.push_back(premultiply(row[x]));
+    }
+    if (x > partStart) {
+      store.runs.push_back({partStart, x - partStart, false,
+                            store.pixels.size() - static_cast<std::size_t>(x - partStart)});
+    }
+  }
 }
 
 Sprite Sprite::Builder::finish() && {

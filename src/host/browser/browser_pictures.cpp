@@ -17,7 +17,6 @@
 
 #include "pictures/picture_file.h"
 #include "pictures/png_unfilter.h"
-#include "raster/bitmap.h"
 #include "raster/sprite.h"
 
 namespace host {
@@ -65,13 +64,6 @@ EM_JS(void, copyNextRow, (std::uint8_t* into, int size), {
 
 // clang-format on
 
-// A call of its own for each row, not a loop inlined into the picture's: a browser's engine
-// swaps in optimised code for a function only between its calls, so this runs optimised for
-// most of a large picture's rows.
-[[gnu::noinline]] void premultiplyRow(std::span<std::uint32_t> row) {
-  for (std::uint32_t& pixel : row) pixel = raster::premultiply(pixel);
-}
-
 bool withinLimits(int width, int height) {
   return width > 0 && height > 0 &&
          std::uint64_t(width) * std::uint64_t(height) * 4 <= pictures::kMaxPictureBytes &&
@@ -103,14 +95,13 @@ pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
   std::vector<std::uint8_t> rows(2 * rowBytes);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width));
   bool damaged = false;
-  raster::Sprite sprite = raster::Sprite::fromRows({width, height}, [&](int y) {
+  raster::Sprite sprite = raster::Sprite::fromStraightRows({width, height}, [&](int y) {
     const std::span<std::uint8_t> row(rows.data() + (y % 2) * rowBytes, rowBytes);
     const std::uint8_t* above = y ? rows.data() + ((y + 1) % 2) * rowBytes + 1 : nullptr;
     copyNextRow(row.data(), static_cast<int>(rowBytes));
     if (!pictures::unfilterRgbaRow(row, above)) damaged = true;
     std::memcpy(pixels.data(), row.data() + 1, rowBytes - 1);
-    premultiplyRow(pixels);
-    return pixels.data();
+    return static_cast<const std::uint32_t*>(pixels.data());
   });
   if (damaged) return {{}, "damaged: a row has a filter PNG does not have", false};
   return {std::move(sprite), {}, false};

@@ -313,6 +313,7 @@ int Binding::run(ui::Shell shell) {
   page.readMetrics();
   thePage = &page;
   page.canvas.drawFrame(*page.session, page.pixels, clockNow());
+  page.items.showIcon();
   joinPageAfterThisFrame();
   listenToPage(page.keyName, sizeof page.keyName);
   page.askForFrame();

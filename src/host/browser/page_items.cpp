@@ -29,14 +29,6 @@ EM_JS(void, joinPage, (), {
   Module["canvas"].setAttribute("role", "img");
   document.getElementById("note").hidden = true;
   document.querySelector("h1").hidden = false;
-  // The tab's icon comes after the first frame, so it competes with nothing that frame needs;
-  // a page that carries its icon has it already.
-  if (!document.querySelector("link[rel=icon]")) {
-    const icon = document.createElement("link");
-    icon.rel = "icon";
-    icon.href = "icon.png";
-    document.head.append(icon);
-  }
   const probe = document.createElement("span");
   probe.hidden = true;
   probe.style.forcedColorAdjust = "none";
@@ -69,6 +61,17 @@ EM_JS(void, joinPage, (), {
     }, {once: true});
   };
   followRatio();
+});
+
+// The tab's icon, named only once the first frame is drawn, so it competes with nothing that
+// frame needs; a page that carries its icon has it already. Named before the page's load event
+// all the same, when the browser would otherwise ask the server for /favicon.ico.
+EM_JS(void, nameIcon, (), {
+  if (document.querySelector("link[rel=icon]")) return;
+  const icon = document.createElement("link");
+  icon.rel = "icon";
+  icon.href = "icon.png";
+  document.head.append(icon);
 });
 
 EM_JS(void, describePage, (const char* description),
@@ -130,6 +133,10 @@ EM_JS(void, announce, (const char* sentence),
 // clang-format on
 
 }  // namespace
+
+void PageItems::showIcon() {
+  nameIcon();
+}
 
 void PageItems::join() {
   joinPage();

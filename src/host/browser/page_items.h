@@ -14,8 +14,10 @@ namespace host {
 // ring). What they report back arrives at the pulley* functions of browser_host.cpp.
 class PageItems {
  public:
-  // Gives the canvas its role, hides the loading note, gives the tab its icon, and starts
-  // following the forced colours and the device's pixel ratio.
+  // Gives the tab its icon: once the first frame is drawn.
+  void showIcon();
+  // Gives the canvas its role, shows the heading, hides the loading note, and starts following
+  // the forced colours and the device's pixel ratio: once the first frame is on the screen.
   void join();
   // Hands what changed for assistive technology on to the page; after each drawn frame, as the
   // items are those the frame laid out.

@@ -260,19 +260,17 @@ TEST(PictureFile, DecodesUnusualButValidPictures) {
 }
 
 TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
+  // Each variant at the size its box has in a 1280 x 720 window at pixel ratio 1, 2 and 3.
   struct Case {
     std::string file;
     int width;
     int height;
   };
-  const Case oneX[] = {{"desk", 896, 504}, {"truckL", 320, 80}, {"massa", 128, 64}};
-  std::vector<Case> cases;
-  for (const char* suffix : {"", "@2x", "@3x"}) {
-    const int scale = *suffix ? suffix[1] - '0' : 1;
-    for (const Case& c : oneX) {
-      cases.push_back({c.file + suffix + ".png", c.width * scale, c.height * scale});
-    }
-  }
+  const Case cases[] = {
+      {"desk.png", 896, 504},       {"desk@2x.png", 1792, 1008},  {"desk@3x.png", 2688, 1512},
+      {"truckL.png", 320, 79},      {"truckL@2x.png", 640, 158},  {"truckL@3x.png", 960, 238},
+      {"massa.png", 128, 58},       {"massa@2x.png", 256, 115},   {"massa@3x.png", 384, 173},
+  };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     const pictures::DecodedPicture picture =

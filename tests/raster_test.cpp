@@ -106,6 +106,30 @@ TEST(Raster, ASpriteFromStraightRowsIsTheSpriteOfThoseRowsPremultiplied) {
   }
 }
 
+// Opaque runs are found four pixels at a time: a run of any length ends at the first pixel that
+// is not opaque, wherever it falls in a group of four, whichever way the sprite is made.
+TEST(Raster, AnOpaqueRunEndsAtItsFirstPixelThatIsNotOpaque) {
+  for (int length = 1; length <= 9; ++length) {
+    for (const std::uint32_t after : {0x80402010u, 0x00000000u}) {
+      std::vector<std::uint32_t> row(static_cast<std::size_t>(length), 0xFF102030u);
+      row.push_back(after);
+      row.insert(row.end(), 5, 0xFF405060u);
+      const int width = static_cast<int>(row.size());
+      const Sprite fromBitmap(bitmapOf(width, 1, row));
+      const Sprite fromStraight = Sprite::fromStraightRows({width, 1}, [&](int) { return row.data(); });
+      for (const Sprite* sprite : {&fromBitmap, &fromStraight}) {
+        const auto runs = sprite->runs(0);
+        ASSERT_GE(runs.size(), 2u) << length;
+        EXPECT_EQ((std::vector<int>{runs[0].start, runs[0].length, runs[0].opaque}),
+                  (std::vector<int>{0, length, 1}))
+            << "a run of " << length << ", then " << std::hex << after;
+        EXPECT_EQ(runs.back().start + runs.back().length, width) << length;
+        EXPECT_TRUE(runs.back().opaque) << length;
+      }
+    }
+  }
+}
+
 TEST(Raster, DrawsASpriteOverTheTargetOnlyInsideTheClip) {
   // 3 x 2: an opaque run, a blended pixel and a transparent one; then a row the other way.
   const Sprite sprite(bitmapOf(3, 2,

@@ -9,12 +9,24 @@ bool opaque(std::uint32_t pixel) {
   return pixel >= 0xFF000000u;
 }
 
+// The first pixel of row[from, end) that is not opaque, or `end`. Four at a time: a picture is
+// mostly runs of opaque pixels or of clear ones, and a browser runs this in its quick first
+// code (the first frame meets each picture once).
+int skipOpaque(const std::uint32_t* row, int from, int end) {
+  int x = from;
+  for (; x + 4 <= end; x += 4) {
+    if (!opaque(row[x] & row[x + 1] & row[x + 2] & row[x + 3])) break;
+  }
+  while (x < end && opaque(row[x])) ++x;
+  return x;
+}
+
 // Appends the visible runs of row[span] and their pixels to `store`.
 void addRuns(SpriteStore& store, const std::uint32_t* row, Span span) {
   for (int x = span.begin; x < span.end;) {
     x = skipZeros(row, x, span.end);
     const int start = x;
-    while (x < span.end && opaque(row[x])) ++x;
+    x = skipOpaque(row, x, span.end);
     const int partStart = x;
     while (x < span.end && row[x] != 0 && !opaque(row[x])) ++x;
     const auto add = [&](int begin, int end, bool full) {
@@ -70,7 +82,7 @@ Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled, std::size_t expect
   for (int x = 0; x < width;) {
     x = skipClear(row, x, width);
     const int start = x;
-    while (x < width && opaque(row[x])) ++x;
+    x = skipOpaque(row, x, width);
     if (x > start) {
       store.runs.push_back({start, x - start, true, store.pixels.size()});
       store.pixels.insert(store.pixels.end(), row + start, row + x);

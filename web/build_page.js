@@ -78,8 +78,7 @@ async function main() {
   fs.writeFileSync(path.join(site, "pulley.js"), program);
   fs.copyFileSync(path.join(built, "pulley.wasm"), path.join(site, "pulley.wasm"));
 
-  // The site's page gets its icon from the program once the first frame is drawn
-  // (host/browser/page_items.cpp).
+  // The site's page gets its icon from the loader at the page's load (see there).
   writePage("index.html", template, { style, loader, program: null, icon: null, carried: "" });
 
   // Carried files as base64 in blocks the browser never runs (and so no policy concerns).

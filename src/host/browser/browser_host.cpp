@@ -313,7 +313,6 @@ int Binding::run(ui::Shell shell) {
   page.readMetrics();
   thePage = &page;
   page.canvas.drawFrame(*page.session, page.pixels, clockNow());
-  page.items.showIcon();
   joinPageAfterThisFrame();
   listenToPage(page.keyName, sizeof page.keyName);
   page.askForFrame();

@@ -63,17 +63,6 @@ EM_JS(void, joinPage, (), {
   followRatio();
 });
 
-// The tab's icon, named only once the first frame is drawn, so it competes with nothing that
-// frame needs; a page that carries its icon has it already. Named before the page's load event
-// all the same, when the browser would otherwise ask the server for /favicon.ico.
-EM_JS(void, nameIcon, (), {
-  if (document.querySelector("link[rel=icon]")) return;
-  const icon = document.createElement("link");
-  icon.rel = "icon";
-  icon.href = "icon.png";
-  document.head.append(icon);
-});
-
 EM_JS(void, describePage, (const char* description),
       { Module["canvas"].setAttribute("aria-label", UTF8ToString(description)); });
 
@@ -133,10 +122,6 @@ EM_JS(void, announce, (const char* sentence),
 // clang-format on
 
 }  // namespace
-
-void PageItems::showIcon() {
-  nameIcon();
-}
 
 void PageItems::join() {
   joinPage();

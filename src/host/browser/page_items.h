@@ -14,8 +14,6 @@ namespace host {
 // ring). What they report back arrives at the pulley* functions of browser_host.cpp.
 class PageItems {
  public:
-  // Gives the tab its icon: once the first frame is drawn.
-  void showIcon();
   // Gives the canvas its role, shows the heading, hides the loading note, and starts following
   // the forced colours and the device's pixel ratio: once the first frame is on the screen.
   void join();

@@ -142,6 +142,7 @@ struct Page {
   ui::PixelSize pixels;   // of the canvas
   char keyName[32] = "";  // of the last key pressed
   bool frameAsked = false;
+  bool drawn = false;   // the first frame, once the first pictures are in
   bool joined = false;  // the page's items, after the first frame
 
   // The canvas's size in CSS pixels and the device's ratio: the canvas's pixels follow them.
@@ -159,6 +160,7 @@ struct Page {
   }
 
   void askForFrame();
+  void drawFirstFrame();
   void frame() {
     const ui::Seconds now = clockNow();
     if (const auto at = session->nextFrameAt(); at && *at <= now) {
@@ -177,9 +179,17 @@ EM_BOOL onAnimationFrame(double, void* page) {
 }
 
 void Page::askForFrame() {
-  if (frameAsked || !session->wantsFrame()) return;
+  if (!drawn || frameAsked || !session->wantsFrame()) return;
   frameAsked = true;
   emscripten_request_animation_frame(onAnimationFrame, this);
+}
+
+// At once, not at the next animation frame, which may be most of a frame's time away.
+void Page::drawFirstFrame() {
+  drawn = true;
+  canvas.drawFrame(*session, pixels, clockNow());
+  joinPageAfterThisFrame();
+  askForFrame();
 }
 
 // The page whose buttons and pictures call back into the program; there is one.
@@ -289,9 +299,11 @@ EMSCRIPTEN_KEEPALIVE void pulleyJoinPage() {
   thePage->items.tell(*thePage->session);
 }
 
-// A picture the program asked for was fetched and decoded, or failed.
+// The first pictures are in; later, a picture the program asked for was fetched and decoded,
+// or failed.
 EMSCRIPTEN_KEEPALIVE void pulleyPicturesArrived() {
   if (!thePage) return;
+  if (!thePage->drawn) return thePage->drawFirstFrame();
   thePage->session->picturesArrived();
   thePage->askForFrame();
 }
@@ -312,10 +324,14 @@ int Binding::run(ui::Shell shell) {
   page.session->tree().setPreferredLocales(preferredLocales());
   page.readMetrics();
   thePage = &page;
-  page.canvas.drawFrame(*page.session, page.pixels, clockNow());
-  joinPageAfterThisFrame();
   listenToPage(page.keyName, sizeof page.keyName);
-  page.askForFrame();
+  // The program starts while the first pictures are being decoded: the page is built and laid
+  // out meanwhile, and drawn once they are in (pulleyPicturesArrived).
+  if (BrowserPictures::start()) {
+    page.drawFirstFrame();
+  } else {
+    page.canvas.layOut(*page.session, clockNow());
+  }
   // The browser takes over from here: `page`, on this stack, stays as long as the page does.
   emscripten_exit_with_live_runtime();
   return 0;

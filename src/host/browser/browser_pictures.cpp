@@ -45,6 +45,8 @@ EM_JS(int, askPicture, (const char* path, int* size, char* why, int whySize), {
   return 1;
 });
 
+EM_JS(int, startTakingPictures, (), { return Module["pulleyPictures"].start(); });
+
 // Copies the held picture's next `size` bytes (a row, with its filter byte if it has one) to
 // `into`; size 0 lets the picture go.
 EM_JS(void, copyNextRow, (std::uint8_t* into, int size), {
@@ -78,6 +80,10 @@ bool withinLimits(int width, int height) {
 }
 
 }  // namespace
+
+bool BrowserPictures::start() {
+  return startTakingPictures() != 0;
+}
 
 pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
                                                  raster::ChannelOrder order) {

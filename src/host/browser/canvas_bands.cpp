@@ -49,4 +49,11 @@ void CanvasBands::drawFrame(Session& session, ui::PixelSize size, ui::Seconds no
       });
 }
 
+void CanvasBands::layOut(Session& session, ui::Seconds now) {
+  frame_.clear();
+  session.paintFrame(now, frame_, true);
+  frame_.clear();
+  size_.reset();
+}
+
 }  // namespace host

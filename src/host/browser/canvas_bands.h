@@ -18,6 +18,9 @@ class CanvasBands {
   // Paints what `session` has changed at `now` (everything after the canvas changed size) and
   // puts it on the canvas, which has `size` pixels. Nothing while it has none.
   void drawFrame(Session& session, ui::PixelSize size, ui::Seconds now);
+  // Builds and lays out `session`'s page at `now`, asking for its pictures, and puts nothing
+  // on the canvas: the next frame paints everything.
+  void layOut(Session& session, ui::Seconds now);
 
  private:
   std::optional<ui::PixelSize> size_;  // of the canvas at the last frame

@@ -902,6 +902,16 @@ async function runChecks(browser) {
     return `all ${requests.length} requests went to ${origin}`;
   });
 
+  // A page with no icon by its load has the browser ask for /favicon.ico, which the site has
+  // not: a 404 online, a failed request offline, whenever the load comes before the first frame.
+  await check("tab-icon", async () => {
+    const asked = requests.filter((r) => new URL(r.url).pathname.endsWith("/favicon.ico"));
+    if (asked.length) fail(`asked for ${asked.map((r) => `[${r.page}] ${r.url}`).join(", ")}`);
+    const named = requests.filter((r) => new URL(r.url).pathname.endsWith("/icon.png")).length;
+    if (!named) fail("no page asked for its icon, icon.png");
+    return `icon.png asked for ${named} times, /favicon.ico never`;
+  });
+
   await check("console", async () => {
     fs.writeFileSync(path.join(outDir, "console.txt"), consoleLines.join("\n") + "\n");
     const bad = consoleLines.filter((line) => /\] (error|uncaught):/.test(line) &&

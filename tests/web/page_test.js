@@ -684,15 +684,26 @@ async function runChecks(browser) {
   });
 
   await check("missing-picture", async () => {
-    // The server answers 404 (or bytes that are no PNG) for the mass's pictures: with one
-    // variant gone the page draws the mass from another; with all gone or damaged it leaves the
-    // mass's box empty. Either way the rest is drawn and one line says so, as the desktop
-    // program does.
+    // The server answers 404 (or bytes that are no PNG, or a PNG cut short) for the mass's
+    // pictures: with one variant gone the page draws the mass from another; with all gone or
+    // damaged it leaves the mass's box empty. Either way the rest is drawn and one line says so,
+    // as the desktop program does. A grey PNG is drawn, and says nothing.
+    // A PNG of another kind than the pictures' 8-bit RGBA takes the browser's other way in: a
+    // dark grey one with alpha.
+    const grey = new PNG({ width: 16, height: 8 });
+    grey.data.fill(0x40);
+    for (let i = 3; i < grey.data.length; i += 4) grey.data[i] = 0xff;
+    const png = (body) => ({ status: 200, contentType: "image/png", body });
+    const massa = fs.readFileSync(path.join(siteDir, "assets", "massa.png"));
     const cases = [
       { name: "its 1x variant missing", missing: /\/assets\/massa\.png$/, massDrawn: true },
       { name: "every variant missing", missing: /\/assets\/massa(@\dx)?\.png$/, massDrawn: false },
       { name: "every variant damaged", missing: /\/assets\/massa(@\dx)?\.png$/, massDrawn: false,
-        reply: { status: 200, contentType: "image/png", body: Buffer.from("\x89PNG\r\n\x1a\n cut short") } },
+        reply: png(Buffer.from("\x89PNG\r\n\x1a\n cut short")) },
+      { name: "every variant cut short in its pixels", missing: /\/assets\/massa(@\dx)?\.png$/,
+        massDrawn: false, reply: png(massa.subarray(0, Math.floor(massa.length * 0.6))) },
+      { name: "every variant grey", missing: /\/assets\/massa(@\dx)?\.png$/, massDrawn: true,
+        reply: png(PNG.sync.write(grey, { colorType: 4 })), quiet: true },
     ];
     const outcomes = [];
     for (const [index, c] of cases.entries()) {
@@ -714,8 +725,11 @@ async function runChecks(browser) {
       if (c.massDrawn ? isPage(body) : !isPage(body)) {
         fail(`${c.name}: the mass's box shows ${hex(body)} at mass_body`);
       }
-      if (lines.length !== 1) fail(`${c.name}: expected one console line, got: ${lines.join(" | ") || "none"}`);
-      outcomes.push(`${c.name}: ${c.massDrawn ? "mass drawn" : "mass box empty"}, "${lines[0]}"`);
+      if (lines.length !== (c.quiet ? 0 : 1)) {
+        fail(`${c.name}: expected ${c.quiet ? "no" : "one"} console line, got: ${lines.join(" | ") || "none"}`);
+      }
+      outcomes.push(`${c.name}: ${c.massDrawn ? "mass drawn" : "mass box empty"}` +
+                    (c.quiet ? "" : `, "${lines[0]}"`));
     }
     return outcomes.join("; ");
   });

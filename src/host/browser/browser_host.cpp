@@ -299,6 +299,19 @@ EMSCRIPTEN_KEEPALIVE void pulleyJoinPage() {
   thePage->items.tell(*thePage->session);
 }
 
+// A picture is handed over: see BrowserPictures::begin, band and take.
+EMSCRIPTEN_KEEPALIVE int pulleyPictureBegin(int width, int height, int filtered) {
+  return thePage ? thePage->pictures.begin(width, height, filtered != 0) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* pulleyPictureBand(int number, int bytes) {
+  return thePage ? thePage->pictures.band(number, bytes) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void pulleyPictureTake(int number, int bytes) {
+  if (thePage) thePage->pictures.take(number, bytes);
+}
+
 // The first pictures are in; later, a picture the program asked for was fetched and decoded,
 // or failed.
 EMSCRIPTEN_KEEPALIVE void pulleyPicturesArrived() {

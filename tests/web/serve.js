@@ -22,7 +22,6 @@ const policy = (() => {
 const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
-  // Browsers compile a module while it downloads only when it comes as application/wasm.
   ".wasm": "application/wasm",
   ".png": "image/png",
   ".svg": "image/svg+xml",

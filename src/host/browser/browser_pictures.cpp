@@ -63,20 +63,20 @@ int BrowserPictures::begin(int width, int height, bool filtered) {
   const std::size_t pixels = static_cast<std::size_t>(width);
   const std::size_t area = pixels * static_cast<std::size_t>(height);
   // Room for every pixel is only address space until written: no store grows in steps.
-  Arriving& picture = arriving_.emplace_back(
+  Arriving& picture = *arriving_.emplace_back(std::make_unique<Arriving>(
       Arriving{.number = ++numbered_,
                .sprite = raster::Sprite::Builder({width, height}, {}, area, area / 2),
                .width = width,
                .height = height,
-               .filtered = filtered});
+               .filtered = filtered}));
   picture.rows.resize(filtered ? 2 * (pixels + 1) : 0);
   picture.pixels.resize(pixels);
   return picture.number;
 }
 
 BrowserPictures::Arriving* BrowserPictures::arriving(int number) {
-  for (Arriving& picture : arriving_) {
-    if (picture.number == number) return &picture;
+  for (const std::unique_ptr<Arriving>& picture : arriving_) {
+    if (picture->number == number) return picture.get();
   }
   return nullptr;
 }
@@ -136,7 +136,7 @@ pictures::DecodedPicture BrowserPictures::decode(const std::string& path,
     whole = picture->rowsTaken == picture->height;
     damaged = picture->damaged;
     sprite = std::move(picture->finished);
-    std::erase_if(arriving_, [&](const Arriving& each) { return each.number == size[2]; });
+    std::erase_if(arriving_, [&](const auto& each) { return each->number == size[2]; });
   }
   if (state < 0) return {{}, why, false};
   if (state == 0) return {{}, {}, true};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pictures/picture_source.h"
@@ -54,8 +55,9 @@ class BrowserPictures final : public pictures::PictureSource {
   };
   Arriving* arriving(int number);
 
-  // A few at a time: those the page is reading out, and those the program has not yet asked for.
-  std::vector<Arriving> arriving_;
+  // A few at a time: those the page is reading out, and those the program has not yet asked
+  // for. Each apart, so that this list stays a list of pointers.
+  std::vector<std::unique_ptr<Arriving>> arriving_;
   int numbered_ = 0;
 };
 

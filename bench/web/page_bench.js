@@ -57,8 +57,10 @@ function probe(drawn, bare, background, distance) {
     return Math.abs(rgb[0] - background[0]) + Math.abs(rgb[1] - background[1]) +
            Math.abs(rgb[2] - background[2]) > distance;
   };
+  // The bare points first: a canvas not yet drawn fails at its first, after one read (each
+  // read takes the page's thread, which the page may need for its frame).
   const finished = (context) => context.canvas.isConnected &&
-    drawn.every((point) => far(context, point)) && !bare.some((point) => far(context, point));
+    !bare.some((point) => far(context, point)) && drawn.every((point) => far(context, point));
   window.__benchContexts = contexts;
   const look = () => {
     if (contexts.some(finished)) window.__firstFinishedFrame = performance.now();

@@ -72,6 +72,14 @@ TEST(Raster, ASpriteKnowsWhereItIsOpaqueAndWhereItBlends) {
             (std::vector<int>{5, 1, 1}));
 }
 
+// The sprite of straight rows of one width, made a row at a time as a decoder gives them.
+Sprite straightSprite(const std::vector<std::vector<std::uint32_t>>& rows) {
+  const int width = static_cast<int>(rows[0].size());
+  Sprite::Builder builder({width, static_cast<int>(rows.size())}, Sprite());
+  for (const auto& row : rows) builder.addStraightRow(row.data(), width);
+  return std::move(builder).finish();
+}
+
 TEST(Raster, ASpriteFromStraightRowsIsTheSpriteOfThoseRowsPremultiplied) {
   // What a decoder hands over: opaque, half-covered and clear pixels, clear ones with and
   // without colour, runs of each at the row's ends and more than four clear ones in a row.
@@ -87,8 +95,7 @@ TEST(Raster, ASpriteFromStraightRowsIsTheSpriteOfThoseRowsPremultiplied) {
     for (const std::uint32_t pixel : row) premultiplied.push_back(raster::premultiply(pixel));
   }
   const Sprite expected(bitmapOf(width, height, premultiplied));
-  const Sprite straight = Sprite::fromStraightRows(
-      {width, height}, [&](int y) { return rows[static_cast<std::size_t>(y)].data(); });
+  const Sprite straight = straightSprite(rows);
   ASSERT_EQ(straight.size(), expected.size());
   EXPECT_EQ(straight.storedPixels(), expected.storedPixels()) << "clear pixels are not stored";
   for (int y = 0; y < height; ++y) {
@@ -116,7 +123,7 @@ TEST(Raster, AnOpaqueRunEndsAtItsFirstPixelThatIsNotOpaque) {
       row.insert(row.end(), 5, 0xFF405060u);
       const int width = static_cast<int>(row.size());
       const Sprite fromBitmap(bitmapOf(width, 1, row));
-      const Sprite fromStraight = Sprite::fromStraightRows({width, 1}, [&](int) { return row.data(); });
+      const Sprite fromStraight = straightSprite({row});
       for (const Sprite* sprite : {&fromBitmap, &fromStraight}) {
         const auto runs = sprite->runs(0);
         ASSERT_GE(runs.size(), 2u) << length;

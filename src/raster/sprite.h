@@ -47,11 +47,6 @@ class Sprite {
   // y's pixels, valid until the next call. No whole bitmap of the picture need ever exist.
   template <typename ReadRow>
   static Sprite fromRows(ui::PixelSize size, ReadRow readRow);
-  // The same from straight rows (colours not yet scaled by their alpha), as a decoder gives
-  // them: each pixel premultiplied as its run is found, in one pass over the row. A pixel whose
-  // alpha is 0 is left out whatever its colour.
-  template <typename ReadRow>
-  static Sprite fromStraightRows(ui::PixelSize size, ReadRow readRow);
   // An empty sprite holding memory for that many pixels and runs, already written once, for a
   // Builder to reuse: memory the system hands out fresh costs a fault at each page's first
   // touch, which for a large picture costs more than scaling it.
@@ -84,7 +79,9 @@ class Sprite {
     // The next row: `row` holds the row's pixels, fully transparent outside `visible` (sorted
     // spans).
     void addRow(const std::uint32_t* row, std::span<const Span> visible);
-    // The next row from `width` straight pixels.
+    // The next row from `width` straight pixels (colours not yet scaled by their alpha), as a
+    // decoder gives them: each pixel premultiplied as its run is found, in one pass over the
+    // row. A pixel whose alpha is 0 is left out whatever its colour.
     void addStraightRow(const std::uint32_t* row, int width);
     Sprite finish() &&;
 
@@ -112,15 +109,6 @@ Sprite Sprite::fromRows(ui::PixelSize size, ReadRow readRow) {
   Builder builder(size, Sprite(), area, area / 2);
   const Span whole{0, size.width};
   for (int y = 0; y < size.height; ++y) builder.addRow(readRow(y), std::span(&whole, 1));
-  return std::move(builder).finish();
-}
-
-template <typename ReadRow>
-Sprite Sprite::fromStraightRows(ui::PixelSize size, ReadRow readRow) {
-  const std::size_t area =
-      static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-  Builder builder(size, Sprite(), area, area / 2);
-  for (int y = 0; y < size.height; ++y) builder.addStraightRow(readRow(y), size.width);
   return std::move(builder).finish();
 }
 

@@ -1,13 +1,14 @@
 // Writes pulley's two pages from the page's parts (index.html, page.css and loader.js as CMake
-// configured them into PARTS_DIR), the program as linked (pulley.js and pulley.wasm in
-// PROGRAM_DIR) and the rest of the site (run by web/CMakeLists.txt):
-//   SITE/index.html   the site's page: its style and loader written in, the program (pulley.js,
-//                     pulley.wasm) and the pictures fetched from the site;
+// configured them into PARTS_DIR), the program as linked (pulley.js, emscripten's runtime with
+// the program's own JavaScript, and pulley.wasm in PROGRAM_DIR) and the rest of the site (run by
+// web/CMakeLists.txt):
+//   SITE/index.html   the site's page: its style and loader (the runtime written into it)
+//                     written in, pulley.wasm and the pictures fetched from the site;
 //   SITE/pulley.html  the page that carries everything (program, every picture variant, the
 //                     icon), for use from a disk, a stick or a learning platform, with no server.
-// and puts the program into the site, pulley.js and the loader shrunk (Debian's terser), since
-// the page fetches them before its first frame. Each page's Content-Security-Policy allows its own inline script and style by
-// their hashes, and nothing else inline.
+// and puts pulley.wasm into the site. The loader is shrunk (Debian's terser), since the page
+// carries it before its first frame. Each page's Content-Security-Policy allows its own inline
+// script and style by their hashes, and nothing else inline.
 //
 // Usage: node build_page.js PARTS_DIR PROGRAM_DIR SITE_DIR   (NODE_PATH must reach Debian's terser)
 "use strict";
@@ -25,10 +26,8 @@ const templatePath = path.join(parts, "index.html");
 const read = (name) => fs.readFileSync(path.join(site, name));
 const part = (name) => fs.readFileSync(path.join(parts, name), "utf8");
 
-// `Module` is shared between the loader and pulley.js, which are separate scripts.
 async function shrunk(code) {
-  const result = await minify(code, { toplevel: true, ecma: 2020, mangle: { reserved: ["Module"] },
-                                      compress: { passes: 2 } });
+  const result = await minify(code, { toplevel: true, ecma: 2020, compress: { passes: 2 } });
   return result.code;
 }
 // Comments and the spaces around punctuation go; the style sheet has no strings to keep intact.
@@ -36,33 +35,29 @@ const shrunkCss = (css) => css.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\s+/g, 
   .replace(/\s*([{};,:>])\s*/g, "$1").replace(/;}/g, "}").trim();
 const hash = (text) => `'sha256-${crypto.createHash("sha256").update(text).digest("base64")}'`;
 
-// The template's stand-ins: a style sheet, the loader, the program and the icon, each on a line
-// of its own.
-function replaceOnce(page, from, to) {
-  if (!page.includes(from)) throw new Error(`${templatePath} has no ${from}`);
-  return page.replace(from, () => to);
+// The template's stand-ins: a style sheet, the loader and the icon, each on a line of its own.
+function replaceOnce(text, from, to, source = templatePath) {
+  if (!text.includes(from)) throw new Error(`${source} has no ${from}`);
+  return text.replace(from, () => to);
 }
 
-function writePage(name, template, { style, loader, program, icon, carried }) {
+// `carried` is empty for the site's page, which fetches the rest from the site.
+function writePage(name, template, { style, loader, icon, carried }) {
+  const onSite = carried === "";
   let page = template.replace(/<!--[\s\S]*?-->\n?/g, "");
   page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>${style}</style>`);
-  // The site's loader fetches pulley.js itself (see there).
-  page = replaceOnce(page, '<script src="loader.js"></script>', carried + `<script>${loader}</script>` +
-                     (program === null ? "" : `\n<script>${program}</script>`));
-  page = replaceOnce(page, '<link rel="icon" href="icon.png" sizes="48x48">\n',
-                     icon ? `<link rel="icon" href="${icon}" sizes="48x48">\n` : "");
-  if (program !== null) page = replaceOnce(page, '<link rel="manifest" href="manifest.json">\n', "");
+  page = replaceOnce(page, '<script src="loader.js"></script>', carried + `<script>${loader}</script>`);
+  page = replaceOnce(page, '<link rel="icon" href="icon.png"', `<link rel="icon" href="${icon}"`);
+  if (!onSite) page = replaceOnce(page, '<link rel="manifest" href="manifest.json">\n', "");
   // Nothing from other origins; no script but the page's own (its inline scripts by hash, the
   // site's files by origin); WebAssembly compiles under 'wasm-unsafe-eval'. A page opened from
   // a disk has no origin of its own to allow, so it allows only what it carries, and its icon
   // as a data: address.
-  const scripts = [loader, ...(program === null ? [] : [program])].map(hash).join(" ");
-  const self = program === null ? "'self' " : "";
   const policy = [
-    `default-src ${program === null ? "'self'" : "'none'"}`,
-    `script-src ${self}${scripts} 'wasm-unsafe-eval'`,
+    `default-src ${onSite ? "'self'" : "'none'"}`,
+    `script-src ${onSite ? "'self' " : ""}${hash(loader)} 'wasm-unsafe-eval'`,
     `style-src ${hash(style)}`,
-    ...(program === null ? [] : ["img-src data:"]),
+    ...(onSite ? [] : ["img-src data:"]),
     "object-src 'none'", "base-uri 'none'", "form-action 'none'",
   ].join("; ");
   page = replaceOnce(page, "%POLICY%", policy);
@@ -73,13 +68,15 @@ function writePage(name, template, { style, loader, program, icon, carried }) {
 async function main() {
   const template = fs.readFileSync(templatePath, "utf8");
   const style = shrunkCss(part("page.css"));
-  const loader = await shrunk(part("loader.js"));
-  const program = await shrunk(fs.readFileSync(path.join(built, "pulley.js"), "utf8"));
-  fs.writeFileSync(path.join(site, "pulley.js"), program);
+  // The runtime is written into the loader, which runs it (see there).
+  const runtime = fs.readFileSync(path.join(built, "pulley.js"), "utf8");
+  const loader = await shrunk(replaceOnce(part("loader.js"), "/*%RUNTIME%*/", runtime,
+                                             path.join(parts, "loader.js")));
   fs.copyFileSync(path.join(built, "pulley.wasm"), path.join(site, "pulley.wasm"));
+  // Left by a build from before the runtime was written into the page.
+  fs.rmSync(path.join(site, "pulley.js"), { force: true });
 
-  // The site's page gets its icon from the loader at the page's load (see there).
-  writePage("index.html", template, { style, loader, program: null, icon: null, carried: "" });
+  writePage("index.html", template, { style, loader, icon: "icon.png", carried: "" });
 
   // Carried files as base64 in blocks the browser never runs (and so no policy concerns).
   const block = (file, bytes) =>
@@ -87,7 +84,7 @@ async function main() {
   const pictures = fs.readdirSync(path.join(site, "assets")).sort()
                      .map((file) => block(`assets/${file}`, read(path.join("assets", file))));
   writePage("pulley.html", template, {
-    style, loader, program,
+    style, loader,
     icon: `data:image/png;base64,${read("icon.png").toString("base64")}`,
     carried: block("pulley.wasm", read("pulley.wasm")) + pictures.join(""),
   });

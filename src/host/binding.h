@@ -21,7 +21,8 @@ class Binding {
 
   // Opens the window for `shell` and runs it until the window is closed. Returns the process
   // exit status: 0 after a normal close, 1 (after a one-line message on stderr) when the
-  // display cannot be used.
+  // display cannot be used. In the browser, whose page runs on by itself, it returns 0 once
+  // the page is set up.
   int run(ui::Shell shell);
 
  private:

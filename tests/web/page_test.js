@@ -783,7 +783,10 @@ async function runChecks(browser) {
       { name: "pulley.wasm missing", file: "pulley.wasm", status: 404, contentType: "text/plain", body: "not found" },
       { name: "pulley.wasm damaged", file: "pulley.wasm", status: 200, contentType: "application/wasm",
         body: Buffer.from("\0asm but not really") },
-      { name: "pulley.js missing", file: "pulley.js", status: 404, contentType: "text/plain", body: "not found" },
+      // A module that compiles but asks the page for a function it does not have: a site half
+      // updated, its pulley.wasm from another build.
+      { name: "pulley.wasm of another build", file: "pulley.wasm", status: 200, contentType: "application/wasm",
+        body: Buffer.from("0061736d0100000001040160000002080101610277770000", "hex") },
     ];
     const outcomes = [];
     for (const [index, c] of cases.entries()) {

@@ -192,8 +192,9 @@ void Page::drawFirstFrame() {
   askForFrame();
 }
 
-// The page whose buttons and pictures call back into the program; there is one.
-Page* thePage = nullptr;
+// The page whose buttons and pictures call back into the program; there is one. main() returns
+// once it is set up, and it lives on as long as the page does: nothing destroys it.
+[[clang::no_destroy]] std::optional<Page> thePage;
 
 }  // namespace
 
@@ -327,16 +328,16 @@ Binding::Binding() {
   ok_ = true;
 }
 
-// Not reached while the page lives: run() hands the page to the browser for good.
+// The page outlives it: run() hands the page to the browser and returns.
 Binding::~Binding() = default;
 
 int Binding::run(ui::Shell shell) {
-  Page page;
+  if (!thePage) thePage.emplace();
+  Page& page = *thePage;
   page.session.emplace(nullptr, raster::ChannelOrder::Abgr, page.pictures, std::move(shell),
                        page.reports);
   page.session->tree().setPreferredLocales(preferredLocales());
   page.readMetrics();
-  thePage = &page;
   listenToPage(page.keyName, sizeof page.keyName);
   // The program starts while the first pictures are being decoded: the page is built and laid
   // out meanwhile, and drawn once they are in (pulleyPicturesArrived).
@@ -345,8 +346,7 @@ int Binding::run(ui::Shell shell) {
   } else {
     page.canvas.layOut(*page.session, clockNow());
   }
-  // The browser takes over from here: `page`, on this stack, stays as long as the page does.
-  emscripten_exit_with_live_runtime();
+  // The browser takes over from here.
   return 0;
 }
 

@@ -41,8 +41,13 @@ EM_JS(int, askPicture, (const char* path, int* size, char* why, int whySize), {
 });
 
 // The page writes the pictures' rows into the program's memory, whose bytes it reads through
-// this (HEAPU8 is made anew as the memory grows).
-EM_JS(int, startTakingPictures, (), { return Module["pulleyPictures"].start(() => HEAPU8); });
+// the first function (HEAPU8 is made anew as the memory grows), and hands them over through the
+// program's pulleyPicture functions (browser_host.cpp).
+EM_JS(int, startTakingPictures, (), {
+  return Module["pulleyPictures"].start(() => HEAPU8, {
+    begin: _pulleyPictureBegin, band: _pulleyPictureBand, take: _pulleyPictureTake,
+    arrived: _pulleyPicturesArrived});
+});
 
 // clang-format on
 

@@ -277,11 +277,22 @@ registered_value() {
         }
         END { if (found != "" && mine) print found }'
 }
+# registered_as KEY NAME VALUE: whether registered_value comes to be VALUE (one a line; empty for
+# none) within 10 s. A query right after msiexec has returned was seen, once in a loaded run, to
+# come back without the value a second query found.
+registered_as() {
+    local tries
+    for ((tries = 0; tries < 20; tries++)); do
+        [[ $(registered_value "$1" "$2") == "$3" ]] && return 0
+        sleep 0.5
+    done
+    return 1
+}
 
 msiexec /i "$(wine_path "$msi")" /qn || fail "msiexec /i $(basename "$msi") /qn failed: $(tail -n 5 "$work/msiexec.log")"
 [[ $(files_of "$program_files") == "$expected" ]] ||
     fail "Program Files\\$product holds: $(files_of "$program_files"); expected: $expected"
-[[ $(registered_value "$uninstall_key" DisplayVersion) == "$version" ]] ||
+registered_as "$uninstall_key" DisplayVersion "$version" ||
     fail "Programs and Features shows version '$(registered_value "$uninstall_key" DisplayVersion)', not $version"
 [[ $(registered_value "$uninstall_key" Publisher) == "$publisher" ]] || fail "Programs and Features shows no publisher"
 product_icon="$(registered_value 'HKLM\Software\Classes\Installer\Products' ProductIcon)"
@@ -306,11 +317,11 @@ step "the shortcut starts $installed_exe: drawn, the truck moved"
 
 # --- a newer MSI replaces the installed one (major upgrade)
 msiexec /i "$(wine_path "$newer_msi")" /qn || fail "msiexec /i $(basename "$newer_msi") /qn failed"
-[[ $(registered_value "$uninstall_key" DisplayVersion) == "$newer_version" ]] ||
+registered_as "$uninstall_key" DisplayVersion "$newer_version" ||
     fail "after the upgrade Programs and Features lists: $(registered_value "$uninstall_key" DisplayVersion | paste -sd' ')"
 [[ $(files_of "$program_files") == "$expected" ]] || fail "after the upgrade Program Files\\$product holds: $(files_of "$program_files")"
 msiexec /i "$(wine_path "$msi")" /qn && fail "MSI $version installed over the newer $newer_version"
-[[ $(registered_value "$uninstall_key" DisplayVersion) == "$newer_version" ]] ||
+registered_as "$uninstall_key" DisplayVersion "$newer_version" ||
     fail "after refusing the older MSI, Programs and Features lists: $(registered_value "$uninstall_key" DisplayVersion | paste -sd' ')"
 step "MSI $newer_version replaced $version: one entry, the same files; $version then refuses to install over it"
 
@@ -318,7 +329,7 @@ step "MSI $newer_version replaced $version: one entry, the same files; $version 
 msiexec /x "$(wine_path "$newer_msi")" /qn || fail "msiexec /x $(basename "$newer_msi") /qn failed"
 [[ ! -e $program_files ]] || fail "after uninstalling, Program Files\\$product still holds: $(find "$program_files" | head)"
 for candidate in "${shortcuts[@]}"; do [[ ! -e $candidate ]] || fail "after uninstalling, $candidate is still there"; done
-[[ -z $(registered_value "$uninstall_key" DisplayVersion) ]] || fail "after uninstalling, Programs and Features still lists $product"
+registered_as "$uninstall_key" DisplayVersion "" || fail "after uninstalling, Programs and Features still lists $product"
 [[ -z $(registered_value 'HKLM\Software\Classes\Installer\Products' ProductIcon) ]] ||
     fail "after uninstalling, Windows Installer still has $product registered"
 [[ ! -e $product_icon_file ]] || fail "after uninstalling, the cached icon $product_icon is still there"

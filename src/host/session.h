@@ -36,6 +36,7 @@ class Session {
   // what it asks of it.
   const std::vector<ui::AccessibleItem>& accessibleItems() const { return tree_.accessibleItems(); }
   std::string_view pageDescription() const { return tree_.pageDescription(); }
+  ui::Locale locale() const { return tree_.locale(); }
   ui::AccessibilityNews takeAccessibilityNews() { return tree_.takeAccessibilityNews(); }
   void setFocus(std::optional<std::size_t> item, bool showRing) { tree_.setFocus(item, showRing); }
   void activateItem(std::size_t item) { tree_.activateItem(item); }

@@ -10,10 +10,11 @@ Uint32 requestEvent = 0;
 
 }  // namespace
 
-void SharedPage::set(std::vector<BridgeItem> items, std::string description) {
+void SharedPage::set(std::vector<BridgeItem> items, std::string description, std::string locale) {
   const std::lock_guard lock(mutex_);
   items_ = std::move(items);
   description_ = std::move(description);
+  locale_ = std::move(locale);
 }
 
 std::vector<BridgeItem> SharedPage::items() const {
@@ -24,6 +25,11 @@ std::vector<BridgeItem> SharedPage::items() const {
 std::string SharedPage::description() const {
   const std::lock_guard lock(mutex_);
   return description_;
+}
+
+std::string SharedPage::locale() const {
+  const std::lock_guard lock(mutex_);
+  return locale_;
 }
 
 void registerBridgeRequests() {

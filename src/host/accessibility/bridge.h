@@ -36,14 +36,17 @@ struct BridgeItem {
 // reads copies at any time from any thread.
 class SharedPage {
  public:
-  void set(std::vector<BridgeItem> items, std::string description);
+  // `locale` as POSIX names one ("en_US").
+  void set(std::vector<BridgeItem> items, std::string description, std::string locale);
   std::vector<BridgeItem> items() const;
   std::string description() const;
+  std::string locale() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<BridgeItem> items_;
   std::string description_;
+  std::string locale_;
 };
 
 // What assistive technology asks of an item: to press it (a tap) or to give it keyboard focus.

@@ -2,27 +2,45 @@
 // on, so that GLib, ATK and libatk-bridge cost nothing otherwise.
 // Implements: an AT-SPI application "pulley" holding a frame named after the window with the
 // page's items as push buttons (names, pressed and focused state, screen extents through
-// AtkComponent, a "click" action, focus on request), served by libatk-bridge from GLib's main
-// loop on a thread of its own; focus and state events as the loop reports changes. Requests go
-// back to the program's loop, which acts on them as on a tap or a Tab.
+// AtkComponent, a "click" action, focus on request, the page's locale), served by libatk-bridge
+// from GLib's main loop on a thread of its own; focus and state events as the loop reports
+// changes. Requests go back to the program's loop, which acts on them as on a tap or a Tab.
+// Every call from the bus passes the guard (linux_atspi_guard.*) before libatk-bridge sees it.
+// A bus that goes away is let go of; the bridge registers anew on the next one the launcher
+// brings up. GLib's own messages are kept off the error output: pulley says in one line what
+// failed.
 // Does not: speak the loop's notices (ATK 2.46 has no announcement call); report extents on
-// Wayland, where a window has no screen position; unload or shut libatk-bridge down (the
-// process's exit closes its connection, which AT-SPI's registry notices).
+// Wayland, where a window has no screen position; unload libatk-bridge (GLib's type system
+// cannot be unloaded) or shut it down at exit (the process's exit closes its connection, which
+// AT-SPI's registry notices).
 #include "host/accessibility/linux_atk_plugin.h"
 
 #include <X11/Xlib.h>
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <atspi/atspi.h>
 #include <glib.h>
 #include <pthread.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "host/accessibility/linux_atspi_guard.h"
+#include "host/accessibility/linux_dbus.h"
+
+// libatk-bridge's own answer to GetApplicationBusAddress counts the caller as a client, which
+// turns its events and its cache of the tree on. The function is not in its header, though
+// exported; taken weakly, so that a libatk-bridge without it loads all the same and only
+// leaves those to screen readers' registrations.
+extern "C" void spi_atk_add_client(const char* busName) __attribute__((weak));
 
 namespace {
 
@@ -31,6 +49,10 @@ using host::BridgeRequest;
 using host::atk::Plugin;
 using host::atk::PluginHost;
 using host::atk::PluginWindow;
+
+// How long the program's exit waits for the plug-in's thread: within it, the thread ends at
+// once unless a bus holds it in a call.
+constexpr std::chrono::milliseconds kStopWithin{300};
 
 enum class Kind { Application, Frame, Button };
 
@@ -43,6 +65,9 @@ struct PulleyNode {
 struct PulleyNodeClass {
   AtkObjectClass parent;
 };
+
+// The faults the plug-in reports, each once in the process's life.
+enum class Fault { NoBus, NoRegistry, BusLost, LibraryCritical };
 
 class AtkTree;
 // The plug-in's one tree: GObject's virtual functions get no pointer of ours.
@@ -57,9 +82,6 @@ class AtkTree final : public Plugin {
   }
 
   ~AtkTree() override {
-    // An idle source, not g_main_loop_quit at once: the loop may not be running yet.
-    post([this] { g_main_loop_quit(loop_); });
-    thread_.join();
     g_main_loop_unref(loop_);
     theTree = nullptr;
   }
@@ -73,9 +95,42 @@ class AtkTree final : public Plugin {
   // ATK 2.46 has no call that hands a sentence to screen readers.
   void announce(std::string_view) override {}
 
+  void busReturned() override {
+    post([this] {
+      disconnect();
+      // libatk-bridge leaves the ids of its last registration on the objects it served, which
+      // its next one would take for its own: it gets objects it has never seen.
+      makeTree();
+      connect();
+    });
+  }
+
+  bool stop() override {
+    // An idle source, not g_main_loop_quit at once: the loop may not be running yet.
+    post([this] { g_main_loop_quit(loop_); });
+    std::unique_lock lock(endMutex_);
+    if (!ended_.wait_for(lock, kStopWithin, [this] { return threadEnded_; })) {
+      thread_.detach();
+      return false;
+    }
+    lock.unlock();
+    thread_.join();
+    return true;
+  }
+
+  // Reports `line` unless a fault of this kind was reported before; from any thread.
+  void reportOnce(Fault fault, std::string_view line) {
+    {
+      const std::lock_guard lock(reportedMutex_);
+      if (!reported_.insert(fault).second) return;
+    }
+    host_.report(line);
+  }
+
   // The rest runs on the GLib thread.
 
   AtkObject* root() const { return root_; }
+  const std::string& locale() const { return locale_; }
   int childCount(const PulleyNode& node) const {
     switch (node.kind) {
       case Kind::Application:
@@ -142,18 +197,103 @@ class AtkTree final : public Plugin {
 
   void run();
   void update(bool focusMoved);
+  // The application, its frame and the page's buttons anew.
+  void makeTree();
   AtkObject* makeNode(Kind kind, int index, AtkRole role, const char* name, AtkObject* parent);
+
+  // Registers with AT-SPI on the accessibility bus there is now, guarded; reports why not.
+  void connect() {
+    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+      reportOnce(Fault::NoBus,
+                 "no accessibility bus answers, so no screen reader sees pulley until its "
+                 "launcher starts");
+      return;
+    }
+    bus_ = atspi_get_a11y_bus();
+    if (!bus_) return;
+    // Filters see each message before the objects libatk-bridge registered do.
+    dbus_connection_add_filter(bus_, &AtkTree::guard, this, nullptr);
+    askRegistry();
+  }
+
+  // Lets go of the bus libatk-bridge is on, if any; it registers anew on connect().
+  void disconnect() {
+    if (!bus_) return;
+    if (registryAnswer_) {
+      dbus_pending_call_cancel(registryAnswer_);
+      dbus_pending_call_unref(registryAnswer_);
+      registryAnswer_ = nullptr;
+    }
+    dbus_connection_remove_filter(bus_, &AtkTree::guard, this);
+    bus_ = nullptr;
+    atk_bridge_adaptor_cleanup();
+  }
+
+  // libatk-bridge registers with AT-SPI's registry without telling whether it answered: a
+  // ping of our own does.
+  void askRegistry() {
+    const host::atk::Message ping(dbus_message_new_method_call(
+        "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", DBUS_INTERFACE_PEER, "Ping"));
+    if (!ping ||
+        !dbus_connection_send_with_reply(bus_, ping.get(), &registryAnswer_,
+                                         DBUS_TIMEOUT_USE_DEFAULT) ||
+        !registryAnswer_) {
+      return;
+    }
+    dbus_pending_call_set_notify(
+        registryAnswer_,
+        [](DBusPendingCall* pending, void* self) {
+          auto& tree = *static_cast<AtkTree*>(self);
+          const host::atk::Message reply(dbus_pending_call_steal_reply(pending));
+          dbus_pending_call_unref(tree.registryAnswer_);
+          tree.registryAnswer_ = nullptr;
+          if (reply && dbus_message_get_type(reply.get()) == DBUS_MESSAGE_TYPE_ERROR) {
+            tree.reportOnce(Fault::NoRegistry,
+                            "AT-SPI's registry does not answer on the accessibility bus, so no "
+                            "screen reader sees pulley");
+          }
+        },
+        this, nullptr);
+  }
+
+  static DBusHandlerResult guard(DBusConnection* bus, DBusMessage* message, void* self) {
+    auto& tree = *static_cast<AtkTree*>(self);
+    if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+      tree.reportOnce(Fault::BusLost,
+                      "the accessibility bus went away; screen readers see pulley again once its "
+                      "launcher is back");
+      // Not from within the bus's own dispatch, which letting go of the bus would end.
+      tree.post([&tree] { tree.disconnect(); });
+      return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    const host::atk::StandIn standIn = host::atk::standInForBridge(message, tree.locale_);
+    if (!standIn.reply) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    const char* sender = dbus_message_get_sender(message);
+    if (standIn.clientArrived && sender && spi_atk_add_client) spi_atk_add_client(sender);
+    if (!dbus_message_get_no_reply(message)) {
+      dbus_connection_send(bus, standIn.reply.get(), nullptr);
+    }
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
 
   PluginHost& host_;
   const PluginWindow window_;
   GMainLoop* loop_;
   std::thread thread_;
+  std::mutex endMutex_;
+  std::condition_variable ended_;
+  bool threadEnded_ = false;
+  std::mutex reportedMutex_;
+  std::set<Fault> reported_;
   Display* display_ = nullptr;
+  DBusConnection* bus_ = nullptr;  // libatk-bridge's, while registered on it
+  DBusPendingCall* registryAnswer_ = nullptr;
   AtkObject* root_ = nullptr;
   AtkObject* frame_ = nullptr;
   std::vector<AtkObject*> buttons_;
   std::vector<BridgeItem> items_;
   std::string description_;
+  std::string locale_;
 };
 
 // --- the GObject type of our accessible objects
@@ -209,12 +349,18 @@ AtkStateSet* nodeStates(AtkObject* object) {
   return states;
 }
 
+// The same locale the application answers GetLocale with.
+const gchar* nodeLocale(AtkObject*) {
+  return theTree->locale().c_str();
+}
+
 void pulley_node_class_init(PulleyNodeClass* nodeClass) {
   AtkObjectClass* objectClass = ATK_OBJECT_CLASS(nodeClass);
   objectClass->get_n_children = nodeChildCount;
   objectClass->ref_child = nodeChild;
   objectClass->get_index_in_parent = nodeIndex;
   objectClass->ref_state_set = nodeStates;
+  objectClass->get_object_locale = nodeLocale;
 }
 
 // Extents in the coordinates asked for: the screen's, the window's or the parent's.
@@ -332,19 +478,31 @@ void AtkTree::run() {
   util->get_toolkit_name = toolkitName;
   util->get_toolkit_version = toolkitVersion;
 
-  root_ = makeNode(Kind::Application, -1, ATK_ROLE_APPLICATION, "pulley", nullptr);
-  frame_ = makeNode(Kind::Frame, -1, ATK_ROLE_FRAME, window_.title.c_str(), root_);
-  update(false);
-  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
-    host_.report("libatk-bridge could not reach AT-SPI's registry; no screen reader sees pulley");
-  }
+  makeTree();
+  connect();
   g_main_loop_run(loop_);
   if (display_) XCloseDisplay(display_);
   g_main_context_release(context);
+  const std::lock_guard lock(endMutex_);
+  threadEnded_ = true;
+  ended_.notify_all();
+}
+
+void AtkTree::makeTree() {
+  for (AtkObject* object : buttons_) g_object_unref(object);
+  buttons_.clear();
+  if (frame_) g_object_unref(frame_);
+  if (root_) g_object_unref(root_);
+  items_.clear();
+  description_.clear();
+  root_ = makeNode(Kind::Application, -1, ATK_ROLE_APPLICATION, "pulley", nullptr);
+  frame_ = makeNode(Kind::Frame, -1, ATK_ROLE_FRAME, window_.title.c_str(), root_);
+  update(false);
 }
 
 void AtkTree::update(bool focusMoved) {
   std::vector<BridgeItem> items = host_.items();
+  locale_ = host_.locale();
   // Set only when it changes: each setting is an event, which screen readers speak again.
   if (std::string description = host_.description(); description != description_) {
     description_ = std::move(description);
@@ -393,10 +551,32 @@ void AtkTree::update(bool focusMoved) {
   }
 }
 
+// --- GLib's messages
+
+// GLib, ATK and libatk-bridge warn in several lines about faults pulley reports in one itself
+// (no bus, no registry, a bus gone), and their criticals would let any client of the bus write
+// to the error output at will. Warnings are dropped; the first critical is told as one line.
+GLogWriterOutput writeLibraryMessage(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                     gpointer) {
+  if (level & G_LOG_LEVEL_ERROR) return g_log_writer_default(level, fields, count, nullptr);
+  if ((level & G_LOG_LEVEL_CRITICAL) && theTree) {
+    std::string text = "a library it uses";
+    for (gsize i = 0; i < count; ++i) {
+      if (std::string_view(fields[i].key) == "MESSAGE" && fields[i].length < 0) {
+        text = static_cast<const char*>(fields[i].value);
+      }
+    }
+    theTree->reportOnce(Fault::LibraryCritical, "GLib critical: " + text);
+  }
+  return G_LOG_WRITER_HANDLED;
+}
+
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) Plugin* pulley_atk_start(
+extern "C" __attribute__((visibility("default"))) Plugin* pulley_atk_start_2(
     PluginHost& host, const PluginWindow& window) {
   if (theTree) return nullptr;
+  // Before the libraries can say anything; GLib takes a writer once in a process.
+  g_log_set_writer_func(writeLibraryMessage, nullptr, nullptr);
   return new AtkTree(host, window);
 }

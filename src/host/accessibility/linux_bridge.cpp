@@ -2,13 +2,16 @@
 // loaded only while assistive technology is on.
 // Implements: a watch of the session bus's accessibility status (linux_status_watch.*) that,
 // once a screen reader is on, loads our ATK plug-in (linux_atk_plugin.cpp, a shared library
-// beside the program or in ../lib/pulley/) and starts it on its own GLib thread; the loop's
-// changes passed on to it; NO_AT_BRIDGE=1 opens nothing.
+// beside the program or in ../lib/pulley/) after checking its file (linux_plugin_file.*) and
+// starts it on its own GLib thread; the loop's changes passed on to it, and a returning
+// accessibility bus launcher; NO_AT_BRIDGE=1 opens nothing. The program's exit waits for the
+// bridge's threads only as long as no bus holds them.
 // Does not: load GLib, ATK or the bridge while assistive technology is off; unload them when it
 // is turned off again; speak AT-SPI on Wayland with screen coordinates (there are none).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,7 @@
 
 #include "host/accessibility/bridge.h"
 #include "host/accessibility/linux_atk_plugin.h"
+#include "host/accessibility/linux_plugin_file.h"
 #include "host/accessibility/linux_status_watch.h"
 
 namespace host {
@@ -51,19 +55,78 @@ atk::PluginWindow windowOf(SDL_Window& window) {
   return found;
 }
 
-class LinuxBridge final : public AccessibilityBridge, private atk::PluginHost {
+void reportLine(std::ostream& reports, std::string_view line) {
+  std::ostringstream whole;
+  whole << "pulley: accessibility: " << line << '\n';
+  reports << whole.str();
+}
+
+// What the plug-in reaches of the program. Closed when the program lets go of the plug-in:
+// a plug-in whose thread could not be stopped must find nothing of the program's any more.
+class PluginLink final : public atk::PluginHost {
+ public:
+  PluginLink(const SharedPage& page, std::ostream& reports) : page_(page), reports_(reports) {}
+
+  void close() {
+    const std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+
+  std::vector<BridgeItem> items() const override {
+    const std::lock_guard lock(mutex_);
+    return open_ ? page_.items() : std::vector<BridgeItem>{};
+  }
+  std::string description() const override {
+    const std::lock_guard lock(mutex_);
+    return open_ ? page_.description() : std::string();
+  }
+  std::string locale() const override {
+    const std::lock_guard lock(mutex_);
+    return open_ ? page_.locale() : std::string();
+  }
+  void request(BridgeRequest request, std::size_t item) override {
+    const std::lock_guard lock(mutex_);
+    if (open_) sendBridgeRequest(request, item);
+  }
+  void report(std::string_view line) override {
+    const std::lock_guard lock(mutex_);
+    if (open_) reportLine(reports_, line);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  bool open_ = true;
+  const SharedPage& page_;
+  std::ostream& reports_;
+};
+
+// A plug-in whose thread could not be stopped, and what it reaches: kept here, never destroyed,
+// so that the thread, should it wake while the process ends, finds them whole.
+atk::Plugin* heldPlugin = nullptr;
+PluginLink* heldLink = nullptr;
+
+class LinuxBridge final : public AccessibilityBridge {
  public:
   LinuxBridge(const SharedPage& page, atk::PluginWindow window, std::ostream& reports)
-      : page_(page), window_(std::move(window)), reports_(reports), places_(pluginPlaces()) {
-    watch_.emplace([this] { start(); }, reports);
+      : link_(std::make_unique<PluginLink>(page, reports)),
+        window_(std::move(window)),
+        reports_(reports),
+        places_(pluginPlaces()) {
+    watch_.emplace(atk::StatusWatch::Calls{[this] { start(); }, [this] { busReturned(); }},
+                   reports);
   }
 
   ~LinuxBridge() override {
-    // The watch may be starting the plug-in, and the plug-in's thread may call in here: both
-    // end before this does.
+    // The watch may be starting the plug-in: it ends first, at once whatever the bus does.
     watch_.reset();
     const std::lock_guard lock(mutex_);
-    plugin_.reset();
+    if (plugin_ && !plugin_->stop()) {
+      // Its thread is held by a bus that does not answer; the process is ending, so the
+      // plug-in and what it reaches are left to the exit, and it reaches nothing now.
+      link_->close();
+      heldPlugin = plugin_.release();
+      heldLink = link_.release();
+    }
   }
 
   void itemsChanged(bool focusMoved) override {
@@ -82,40 +145,45 @@ class LinuxBridge final : public AccessibilityBridge, private atk::PluginHost {
     std::string tried;
     void* library = nullptr;
     for (const std::string& place : places_) {
-      // RTLD_LOCAL: GLib's and ATK's symbols stay the plug-in's. The library is never closed:
-      // GLib's type system cannot be unloaded.
-      library = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (library) break;
-      const char* why = dlerror();
-      tried += (tried.empty() ? "" : "; ") + std::string(why ? why : place);
+      if (access(place.c_str(), F_OK) != 0) continue;
+      const char* why = nullptr;
+      std::optional<std::string> notLoadable = atk::whyNotLoadable(place, atk::kStartPluginSymbol);
+      if (!notLoadable) {
+        // RTLD_LOCAL: GLib's and ATK's symbols stay the plug-in's. The library is never
+        // closed: GLib's type system cannot be unloaded.
+        library = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library) break;
+        why = dlerror();
+      }
+      tried += (tried.empty() ? "" : "; ") + place + ": " +
+               (notLoadable ? *notLoadable
+                : why       ? why
+                            : "not loadable");
     }
     if (!library) {
-      report("cannot load the screen-reader plug-in: " + (tried.empty() ? "no place" : tried));
+      reportLine(reports_, "cannot load the screen-reader plug-in: " +
+                               (tried.empty() ? "it is in none of its places" : tried));
       return;
     }
     const auto startPlugin =
         reinterpret_cast<atk::StartPlugin>(dlsym(library, atk::kStartPluginSymbol));
     if (!startPlugin) {
-      report("the screen-reader plug-in has no entry point");
+      reportLine(reports_, "the screen-reader plug-in is not this build's (no " +
+                               std::string(atk::kStartPluginSymbol) + ")");
       return;
     }
-    std::unique_ptr<atk::Plugin> plugin(startPlugin(*this, window_));
+    std::unique_ptr<atk::Plugin> plugin(startPlugin(*link_, window_));
     const std::lock_guard lock(mutex_);
     plugin_ = std::move(plugin);
   }
 
-  std::vector<BridgeItem> items() const override { return page_.items(); }
-  std::string description() const override { return page_.description(); }
-  void request(BridgeRequest request, std::size_t item) override {
-    sendBridgeRequest(request, item);
-  }
-  void report(std::string_view line) override {
-    std::ostringstream whole;
-    whole << "pulley: accessibility: " << line << '\n';
-    reports_ << whole.str();
+  // On the watch's thread.
+  void busReturned() {
+    const std::lock_guard lock(mutex_);
+    if (plugin_) plugin_->busReturned();
   }
 
-  const SharedPage& page_;
+  std::unique_ptr<PluginLink> link_;
   const atk::PluginWindow window_;
   std::ostream& reports_;
   const std::vector<std::string> places_;

@@ -128,7 +128,9 @@ class DesktopLoop {
         items.push_back({std::string(item.name), item.pressed, item.focused,
                          ui::toPixels(item.box, session_.windowScale())});
       }
-      shared_.set(std::move(items), std::string(session_.pageDescription()));
+      const ui::Locale locale = session_.locale();
+      shared_.set(std::move(items), std::string(session_.pageDescription()),
+                  locale.language + (locale.country.empty() ? "" : "_" + locale.country));
       const bool focusMoved = focused != toldFocus_;
       toldFocus_ = focused;
       bridge_->itemsChanged(focusMoved);

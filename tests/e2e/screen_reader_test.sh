@@ -10,13 +10,12 @@
 # KEEP_WORK=1 keeps the screenshots and logs of a passing run.
 set -euo pipefail
 
-# A private session bus, so that the desktop's own screen reader (or its absence) plays no part.
-# The launcher it starts keeps IsEnabled in GSettings: in memory, so that turning it on here
-# neither lasts beyond the check nor depends on the user's settings.
+# A session bus and runtime folder of its own, so that the desktop's own screen reader (or its
+# absence) and other runs play no part.
+source "$(dirname "${BASH_SOURCE[0]}")/atspi_session.sh"
 if [[ -z ${PULLEY_TEST_PRIVATE_BUS:-} ]]; then
-    command -v dbus-run-session >/dev/null || { echo "e2e_screen_reader: dbus-run-session is not installed (the deps scripts install it)" >&2; exit 1; }
-    unset AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
-    exec env PULLEY_TEST_PRIVATE_BUS=1 GSETTINGS_BACKEND=memory dbus-run-session -- bash "$0" "$@"
+    in_private_session "$0" "$@"
+    exit 0
 fi
 
 script=e2e_screen_reader
@@ -45,35 +44,6 @@ source "$here/../lib/scene.sh"
 scene_start_display
 source "$here/sanitizer.sh"
 source "$here/../lib/keyboard.sh"
-
-# libraries PID: which of GLib's, ATK's and our plug-in's libraries the process has mapped.
-libraries() {
-    awk '$6 ~ /\/(libglib|libgobject|libgio|libatk|pulley-atk)[^/]*$/ { print $6 }' "/proc/$1/maps" | sort -u
-}
-
-# switches PID: "TID NAME COUNT" a thread, COUNT its voluntary and involuntary context switches.
-switches() {
-    local task
-    for task in /proc/"$1"/task/*; do
-        awk -v tid="${task##*/}" -v name="$(tr ' ' _ <"$task/comm")" \
-            '/ctxt_switches/ { n += $2 } END { print tid, name, n }' "$task/status" 2>/dev/null || true
-    done
-}
-
-# wakeups_at_rest PID SECONDS: "TID NAME WAKEUPS" for each thread that was switched to over
-# SECONDS at rest.
-wakeups_at_rest() {
-    local before after
-    before="$(switches "$1")"
-    sleep "$2"
-    after="$(switches "$1")"
-    join <(sort <<<"$before") <(sort <<<"$after") | awk '$4 - $3 > 0 { print $1, $2, $4 - $3 }'
-}
-
-bus_has() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
 
 # --- with NO_AT_BRIDGE=1 the program opens nothing: no watch thread beside SDL's own
 NO_AT_BRIDGE=1 e2e_start "$app"
@@ -111,20 +81,10 @@ step "the launcher up, assistive technology off: still nothing loaded"
 
 # --- turned on, as a screen reader does (the launcher says so in PropertiesChanged): the
 # plug-in comes, the tree appears
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true \
-    >"$work/enable.log" 2>&1 || fail "could not set IsEnabled: $(cat "$work/enable.log")"
-deadline=$((SECONDS + 15))
-until libraries "$app_pid" | grep -q pulley-atk; do
-    ((SECONDS < deadline)) || fail "IsEnabled set, yet no plug-in loaded within 15 s: $(tail -n 3 "$work/app.log")"
-    sleep 0.2
-done
+turn_on
+wait_plugin 15
 # The plug-in's thread registers with AT-SPI on its own time: wait for the tree.
-deadline=$((SECONDS + 15))
-until "${client[@]}" tree >"$work/tree.txt" 2>"$work/client.log"; do
-    ((SECONDS < deadline)) || fail "no accessible tree within 15 s: $(tail -n 3 "$work/client.log")"
-    sleep 0.5
-done
+wait_tree 15
 read -r app_name frame_role frame_name <"$work/tree.txt"
 [[ "$app_name $frame_role $frame_name" == "pulley frame Pulley" ]] ||
     fail "AT-SPI shows application $app_name with a $frame_role named $frame_name, not pulley's frame Pulley"

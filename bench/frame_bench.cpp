@@ -76,7 +76,8 @@ void BM_FrameDuringMotion(benchmark::State& state) {
     // Stays inside the truck's 8 s motion, so every frame moves both pictures.
     page.tree.frame(ui::Seconds{1 + kFrame * static_cast<double>(++frame % 400)}, page.canvas);
   }
-  if (!page.tree.needsFrame()) state.SkipWithError("the motion ended during the benchmark");
+  if (!page.tree.nextFrameAt().has_value())
+    state.SkipWithError("the motion ended during the benchmark");
 }
 BENCHMARK(BM_FrameDuringMotion);
 

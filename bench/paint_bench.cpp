@@ -139,7 +139,7 @@ void BM_TruckStep(benchmark::State& state) {
   const double perPixel = 1 / std::abs(page.truckLeft() - before);
   long painted = 0;
   for (auto _ : state) {
-    if (!page.tree().needsFrame()) {
+    if (!page.tree().nextFrameAt().has_value()) {
       // The motion ended: send the truck back, outside the timing.
       state.PauseTiming();
       page.tapTruck();

@@ -107,7 +107,7 @@ TEST_F(HomePage, TruckGlidesLinearlyAndMassEasesOut) {
         << "t = " << t;
   }
   EXPECT_NEAR(truckLeft(), 640, 0);
-  EXPECT_FALSE(tree_.needsFrame());
+  EXPECT_FALSE(tree_.nextFrameAt().has_value());
 }
 
 TEST_F(HomePage, ATapMidWaySendsBothBackFromWhereTheyAreDrawn) {
@@ -220,8 +220,6 @@ TEST_F(HomePage, EachFramePaintsOnlyWhatChanged) {
   EXPECT_EQ(painted(2), (Areas{{0, 0, 1000, 600}})) << "a resize: everything";
   tree_.repaintAll();
   EXPECT_EQ(painted(2), (Areas{{0, 0, 1000, 600}})) << "the host lost what it showed";
-  tree_.repaintImage(loader_.ids.at(kDesk));
-  EXPECT_EQ(painted(2), (Areas{{100, 30, 700, 420}})) << "a better copy of the desk";
   tree_.setMetrics({{0, 600}, 0, 1});
   EXPECT_EQ(painted(3), Areas{}) << "an empty page";
   tree_.setMetrics({{1000, 600}, 0, 1});

@@ -155,7 +155,7 @@ TEST_F(Robustness, NoFramesForLongerThanTheMotionsThenOneLandsOnTheTargets) {
   tapWhereDrawn(kTruck);
   frame(0);
   frame(2);
-  ASSERT_TRUE(tree_.needsFrame());
+  ASSERT_TRUE(tree_.nextFrameAt().has_value());
   frame(2 + 9);
   expectScene(kMovedAt1280x720, "restored after the motions' durations");
 }

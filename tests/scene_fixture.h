@@ -102,7 +102,7 @@ class Scene {
       expectBox(tree_.laidOut()[i].area, boxes[i], when + ": " + tree_.laidOut()[i].asset);
     }
     EXPECT_EQ(tree_.shown().items.size(), 3u - loader_.broken.size()) << when;
-    EXPECT_FALSE(tree_.needsFrame()) << when << ": at rest it sleeps";
+    EXPECT_FALSE(tree_.nextFrameAt().has_value()) << when << ": at rest it sleeps";
   }
 
   testing_support::FakeImageLoader loader_;

@@ -85,7 +85,7 @@ TEST(SizeConfig, AMetricsChangeRebuildsThePageThatReadThem) {
   ProbeTree page({{800, 600}, 0, 1});
   ASSERT_EQ(page.probe->builds, 1);
   page.tree.setMetrics({{640, 480}, 10, 1});
-  ASSERT_TRUE(page.tree.needsFrame());
+  ASSERT_TRUE(page.tree.nextFrameAt().has_value());
   page.tree.frame(ui::Seconds{1}, page.canvas);
   EXPECT_EQ(page.probe->builds, 2);
   EXPECT_EQ(page.probe->width, 640);

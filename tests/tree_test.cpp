@@ -179,18 +179,18 @@ TEST_F(TreeTest, ActivationDoesNothingWhereNoTargetIsShown) {
   tree.setMetrics({{400, 300}, 0, 1});
   tree.frame(Seconds{0}, canvas_);
   tree.activate();
-  EXPECT_FALSE(tree.needsFrame()) << "a page without tap targets";
+  EXPECT_FALSE(tree.nextFrameAt().has_value()) << "a page without tap targets";
   EXPECT_TRUE(tree.frame(Seconds{1}, canvas_).empty()) << "a later frame paints nothing";
 }
 
 TEST_F(TreeTest, SleepsWhenNothingIsPending) {
-  EXPECT_FALSE(tree_.needsFrame());
+  EXPECT_FALSE(tree_.nextFrameAt().has_value());
   tree_.setMetrics({{400, 300}, 0, 1});
-  EXPECT_FALSE(tree_.needsFrame()) << "the same metrics again change nothing";
+  EXPECT_FALSE(tree_.nextFrameAt().has_value()) << "the same metrics again change nothing";
   tree_.setMetrics({{500, 300}, 0, 1});
-  EXPECT_TRUE(tree_.needsFrame());
+  EXPECT_TRUE(tree_.nextFrameAt().has_value());
   tree_.frame(Seconds{1}, canvas_);
-  EXPECT_FALSE(tree_.needsFrame());
+  EXPECT_FALSE(tree_.nextFrameAt().has_value());
 }
 
 }  // namespace

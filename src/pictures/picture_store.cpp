@@ -73,14 +73,10 @@ const raster::Sprite* PictureStore::spriteFor(ui::ImageId image, ui::PixelSize s
   const int wanted = held ? variantFor(size, {picture.source.size().width / picture.scale,
                                               picture.source.size().height / picture.scale})
                           : variantForRatio(pixelRatio_);
-  // The variant that fits, else the next best; the one in hand is as good as any after it.
-  std::vector<int> scales = variantsToTry(wanted);
-  if (held) {
-    scales.erase(std::find(scales.begin(), scales.end(), picture.scale), scales.end());
-    scales.push_back(picture.scale);
-  }
+  // The variant that fits, else the next best; decodeFirstOf stops at the one in hand, as good
+  // as any after it.
   const int heldScale = picture.scale;
-  if (decodeFirstOf(picture, scales) == Outcome::Failed && !held) {
+  if (decodeFirstOf(picture, variantsToTry(wanted)) == Outcome::Failed && !held) {
     reports_.line("cannot load picture " + picture.asset + ": " + picture.untoldWhy);
     return nullptr;
   }

@@ -81,8 +81,7 @@ void Tree::setPreferredLocales(std::vector<Locale> preferred) {
 }
 
 std::optional<Seconds> Tree::nextFrameAt() const {
-  if (repaintWanted_ || refreshWanted_ || !imagesToRepaint_.empty() ||
-      (page_ && page_->rebuildWanted_)) {
+  if (repaintWanted_ || refreshWanted_ || (page_ && page_->rebuildWanted_)) {
     return lastFrame_;
   }
   return moving_ ? nextChange_ : std::nullopt;
@@ -102,10 +101,6 @@ void Tree::repaintAll() {
   repaintWanted_ = true;
 }
 
-void Tree::repaintImage(ImageId image) {
-  imagesToRepaint_.push_back(image);
-}
-
 const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   if (page_ && page_->rebuildWanted_) rebuild(now);
   lastFrame_ = now;
@@ -123,7 +118,6 @@ const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
     focus_.fit(0);
     notices_.frame(accessibleItems_, false, now);
     repaintWanted_ = false;
-    imagesToRepaint_.clear();
     return painted_;
   }
   layOut(*root_, Rect{0, 0, body_->width, body_->height}, now);
@@ -136,20 +130,8 @@ const std::vector<PixelRect>& Tree::frame(Seconds now, Canvas& canvas) {
   } else {
     const std::vector<PixelRect> damage = damageBetween(shown_, next);
     painted_.assign(damage.begin(), damage.end());
-    if (!imagesToRepaint_.empty()) {
-      for (const DisplayItem& item : next.items) {
-        if (std::find(imagesToRepaint_.begin(), imagesToRepaint_.end(), item.image) !=
-            imagesToRepaint_.end()) {
-          painted_.push_back(intersection(item.box, next.page));
-        }
-      }
-      std::erase_if(painted_, [](PixelRect area) { return area.empty(); });
-      const std::vector<PixelRect> areas = joined(painted_);
-      painted_.assign(areas.begin(), areas.end());
-    }
   }
   repaintWanted_ = false;
-  imagesToRepaint_.clear();
   for (PixelRect area : painted_) paintArea(next, area, canvas);
   shown_ = std::move(next);
   return painted_;

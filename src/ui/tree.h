@@ -31,8 +31,7 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
 
   const Shell& shell() const { return shell_; }
-  // SDL 2 cannot tell whether the system is set to a light or a dark appearance, so the host
-  // reports none and the theme is resolved for a light one.
+  // The theme for a light appearance: no host reports the system's (see each binding).
   const Theme& theme() const { return resolveTheme(shell_, Appearance::Light); }
   // The shell's locale for the languages the host's user prefers, best first.
   void setPreferredLocales(std::vector<Locale> preferred);
@@ -40,10 +39,6 @@ class Tree {
 
   void setMetrics(const Metrics& metrics);
   const Metrics& metrics() const { return metrics_; }
-
-  // True while a rebuild or repaint is pending or a motion was still under way at the last
-  // frame; when false, the host may sleep until the next event.
-  bool needsFrame() const { return nextFrameAt().has_value(); }
 
   // When the next frame is wanted: at once (the time of the last frame) while a rebuild or
   // repaint is pending; while something moves, the moment a moving picture next covers other
@@ -58,8 +53,6 @@ class Tree {
 
   // The next frame paints the whole page, as when the host lost what it showed.
   void repaintAll();
-  // The next frame paints wherever `image` is shown, as when the host has a better copy of it.
-  void repaintImage(ImageId image);
 
   // Pointer input in logical pixels. Only the primary button taps; a tap needs the pointer to
   // go down on a tap target and come up within kTapSlop of where it went down. Its handler runs
@@ -139,7 +132,6 @@ class Tree {
   std::optional<Size> body_;
   std::unique_ptr<Element> root_;
   bool repaintWanted_ = true;
-  std::vector<ImageId> imagesToRepaint_;
   bool moving_ = false;
   std::vector<Mover> movers_;
   Seconds lastFrame_{0};

@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
-namespace host {
-// Found by GoogleTest through the argument's namespace.
-inline void PrintTo(const DesktopRect& r, std::ostream* out) {
+namespace ui {
+// Found by GoogleTest through the argument's namespace (a DesktopRect is a ui::PixelRect).
+inline void PrintTo(const PixelRect& r, std::ostream* out) {
   *out << '{' << r.left << ", " << r.top << ", " << r.width << ", " << r.height << '}';
 }
-}  // namespace host
+}  // namespace ui
 
 namespace {
 

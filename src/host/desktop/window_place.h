@@ -1,16 +1,12 @@
 #pragma once
 
+#include "ui/values/pixels.h"
+
 namespace host {
 
 // A place on the desktop in whole logical pixels: SDL's window coordinates with the display's
 // scale taken out (displayScale), rounded so that nothing seems roomier than it is.
-struct DesktopRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const DesktopRect&, const DesktopRect&) = default;
-};
+using DesktopRect = ui::PixelRect;
 
 // How far a window's frame (title bar and borders) reaches out from its drawing area on each
 // side, in logical pixels; all zero where the platform does not tell.

@@ -25,9 +25,9 @@ std::uint32_t pack(std::uint64_t sum) {
 
 // For each target pixel along one axis, the source pixels it takes and their weights, which
 // add up to kWeightOne; and for each source pixel, the first and last target pixel taking it.
-class Taps {
+class AxisWeights {
  public:
-  Taps(int from, int to)
+  AxisWeights(int from, int to)
       : first_(static_cast<std::size_t>(to)),
         offset_(static_cast<std::size_t>(to) + 1),
         firstUser_(static_cast<std::size_t>(from), to),
@@ -112,15 +112,15 @@ void addSpan(std::vector<Span>& spans, Span span) {
 // One row scaled along its length, computed only where it can be other than transparent
 // (the rest of `out` must be zero).
 void scaleAcross(const std::uint32_t* source, const std::vector<Span>& sourceSpans,
-                 const Taps& taps, std::vector<Span>& outSpans, std::uint32_t* out) {
+                 const AxisWeights& axis, std::vector<Span>& outSpans, std::uint32_t* out) {
   outSpans.clear();
-  for (const Span& span : sourceSpans) addSpan(outSpans, taps.users(span));
+  for (const Span& span : sourceSpans) addSpan(outSpans, axis.users(span));
   for (const Span& span : outSpans) {
     for (int x = span.begin; x < span.end; ++x) {
-      const std::uint32_t* from = source + taps.first(x);
-      const std::uint32_t* weight = taps.weights(x);
+      const std::uint32_t* from = source + axis.first(x);
+      const std::uint32_t* weight = axis.weights(x);
       std::uint64_t sum = 0;
-      for (int k = 0; k < taps.count(x); ++k) sum += unpack(from[k]) * weight[k];
+      for (int k = 0; k < axis.count(x); ++k) sum += unpack(from[k]) * weight[k];
       out[x] = pack(sum);
     }
   }
@@ -135,8 +135,8 @@ Sprite resample(const Sprite& source, ui::PixelSize size, Sprite previous) {
   // Scaled in height only (a picture whose box differs from it by a row or two, say), the rows
   // blended down are the result: scaling them across would only multiply each pixel by one.
   const bool sameWidth = size.width == from.width;
-  const Taps across(from.width, sameWidth ? 1 : size.width);
-  const Taps down(from.height, size.height);
+  const AxisWeights across(from.width, sameWidth ? 1 : size.width);
+  const AxisWeights down(from.height, size.height);
 
   // Where each source row is not fully transparent: nothing is computed elsewhere, and
   // drawings are mostly empty space.

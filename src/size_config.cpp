@@ -1,8 +1,9 @@
 #include "size_config.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+#include "ui/values/fail.h"
 
 std::optional<double> SizeConfig::screenWidth_;
 std::optional<double> SizeConfig::topInset_;
@@ -13,14 +14,9 @@ namespace {
 
 double read(const std::optional<double>& value, const char* name) {
   if (!value) {
-    // A build without exceptions (the browser's, where their support costs code the page
-    // fetches) stops instead.
-#if defined(__cpp_exceptions)
-    throw std::logic_error(std::string("SizeConfig.") + name + " read before init");
-#else
-    (void)name;
-    std::abort();
-#endif
+    ui::failWith([name] {
+      return std::logic_error(std::string("SizeConfig.") + name + " read before init");
+    });
   }
   return *value;
 }

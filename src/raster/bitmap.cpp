@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "ui/values/fail.h"
+
 namespace raster {
 
 std::uint32_t toPixel(std::uint32_t argb, ChannelOrder order) {
@@ -19,15 +21,7 @@ Bitmap::Bitmap(ui::PixelSize size) : size_(size), stride_(size.width) {
   if (empty()) return;
   auto* pixels = static_cast<std::uint32_t*>(
       std::calloc(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 4));
-  if (!pixels) {
-    // A build without exceptions (the browser's, where their support costs code the page
-    // fetches, and nothing would catch this) stops instead.
-#if defined(__cpp_exceptions)
-    throw std::bad_alloc();
-#else
-    std::abort();
-#endif
-  }
+  if (!pixels) ui::failWith([] { return std::bad_alloc(); });
   pixels_ = std::shared_ptr<std::uint32_t>(pixels, [](std::uint32_t* p) { std::free(p); });
 }
 

@@ -2,52 +2,48 @@
 
 #include <algorithm>
 
+#include "raster/row_calls.h"
+
 namespace raster {
 namespace {
 
+constexpr std::uint32_t kAlpha = 0xFF000000u;
+
 bool opaque(std::uint32_t pixel) {
-  return pixel >= 0xFF000000u;
+  return pixel >= kAlpha;
 }
 
-// The first pixel of row[from, end) that is not opaque, or `end`. Four at a time: a picture is
-// mostly runs of opaque pixels or of clear ones, and a browser runs this in its quick first
-// code (the first frame meets each picture once).
-int skipOpaque(const std::uint32_t* row, int from, int end) {
-  int x = from;
-  for (; x + 4 <= end; x += 4) {
-    if (!opaque(row[x] & row[x + 1] & row[x + 2] & row[x + 3])) break;
-  }
-  while (x < end && opaque(row[x])) ++x;
-  return x;
-}
+// How a row's pixels come: premultiplied (so a clear pixel is all zeros), or straight, as a
+// decoder gives them (a clear pixel has alpha 0 whatever its colour; the others are
+// premultiplied as they are stored).
+enum class Alpha { Premultiplied, Straight };
 
-// Appends the visible runs of row[span] and their pixels to `store`.
+// Appends the visible runs of row[span] and their premultiplied pixels to `store`: each
+// stretch of opaque pixels one run, each stretch of partly covered ones another.
+template <Alpha alpha>
 void addRuns(SpriteStore& store, const std::uint32_t* row, Span span) {
   for (int x = span.begin; x < span.end;) {
-    x = skipZeros(row, x, span.end);
+    x = alpha == Alpha::Straight ? skipWhile<kAlpha, 0>(row, x, span.end)
+                                 : skipZeros(row, x, span.end);
     const int start = x;
-    x = skipOpaque(row, x, span.end);
+    x = skipWhile<kAlpha, kAlpha>(row, x, span.end);
+    if (x > start) {
+      store.runs.push_back({start, x - start, true, store.pixels.size()});
+      store.pixels.insert(store.pixels.end(), row + start, row + x);
+    }
     const int partStart = x;
-    while (x < span.end && row[x] != 0 && !opaque(row[x])) ++x;
-    const auto add = [&](int begin, int end, bool full) {
-      if (end == begin) return;
-      store.runs.push_back({begin, end - begin, full, store.pixels.size()});
-      store.pixels.insert(store.pixels.end(), row + begin, row + end);
-    };
-    add(start, partStart, true);
-    add(partStart, x, false);
+    const std::size_t stored = store.pixels.size();
+    if constexpr (alpha == Alpha::Straight) {
+      // Premultiplied in the same pass that finds the run's end.
+      for (; x < span.end && (row[x] & kAlpha) != 0 && !opaque(row[x]); ++x) {
+        store.pixels.push_back(premultiply(row[x]));
+      }
+    } else {
+      while (x < span.end && row[x] != 0 && !opaque(row[x])) ++x;
+      store.pixels.insert(store.pixels.end(), row + partStart, row + x);
+    }
+    if (x > partStart) store.runs.push_back({partStart, x - partStart, false, stored});
   }
-}
-
-// The first pixel of row[from, end) whose alpha is not 0, or `end`.
-int skipClear(const std::uint32_t* row, int from, int end) {
-  constexpr std::uint32_t kAlpha = 0xFF000000u;
-  int x = from;
-  for (; x + 4 <= end; x += 4) {
-    if (((row[x] | row[x + 1] | row[x + 2] | row[x + 3]) & kAlpha) != 0) break;
-  }
-  while (x < end && (row[x] & kAlpha) == 0) ++x;
-  return x;
 }
 
 }  // namespace
@@ -68,34 +64,15 @@ Sprite::Builder::Builder(ui::PixelSize size, Sprite recycled, std::size_t expect
   store_->runs.reserve(expectedRuns);
 }
 
-// Not inlined into its callers' loops: see draw.cpp's rows.
-[[gnu::noinline]] void Sprite::Builder::addRow(const std::uint32_t* row,
-                                               std::span<const Span> visible) {
+PULLEY_ROW_CALL void Sprite::Builder::addRow(const std::uint32_t* row,
+                                             std::span<const Span> visible) {
   store_->rowStarts.push_back(store_->runs.size());
-  for (const Span& span : visible) addRuns(*store_, row, span);
+  for (const Span& span : visible) addRuns<Alpha::Premultiplied>(*store_, row, span);
 }
 
-// Not inlined either, for the same reason.
-[[gnu::noinline]] void Sprite::Builder::addStraightRow(const std::uint32_t* row, int width) {
-  SpriteStore& store = *store_;
-  store.rowStarts.push_back(store.runs.size());
-  for (int x = 0; x < width;) {
-    x = skipClear(row, x, width);
-    const int start = x;
-    x = skipOpaque(row, x, width);
-    if (x > start) {
-      store.runs.push_back({start, x - start, true, store.pixels.size()});
-      store.pixels.insert(store.pixels.end(), row + start, row + x);
-    }
-    const int partStart = x;
-    for (; x < width && (row[x] >> 24) != 0 && !opaque(row[x]); ++x) {
-      store.pixels.push_back(premultiply(row[x]));
-    }
-    if (x > partStart) {
-      store.runs.push_back({partStart, x - partStart, false,
-                            store.pixels.size() - static_cast<std::size_t>(x - partStart)});
-    }
-  }
+PULLEY_ROW_CALL void Sprite::Builder::addStraightRow(const std::uint32_t* row, int width) {
+  store_->rowStarts.push_back(store_->runs.size());
+  addRuns<Alpha::Straight>(*store_, row, {0, width});
 }
 
 Sprite Sprite::Builder::finish() && {

@@ -9,15 +9,27 @@
 
 namespace raster {
 
-// The first pixel of row[from, end) that is not all zeros, or `end`. Quick over the empty space
-// that drawings are mostly made of.
-inline int skipZeros(const std::uint32_t* row, int from, int end) {
+// The first pixel of row[from, end) whose bits under `mask` are not `want`, or `end`. Four
+// pixels at a time over the long stretches pictures are mostly made of (empty space, opaque
+// colour): all four pass when their bitwise or does where `want` is 0, and when their bitwise
+// and does where `want` is the whole mask; no other `want` can be tested four at a time.
+template <std::uint32_t mask, std::uint32_t want>
+int skipWhile(const std::uint32_t* row, int from, int end) {
+  static_assert(want == 0 || want == mask, "only all-clear or all-set bits are tested in fours");
+  const auto passes = [](std::uint32_t pixel) { return (pixel & mask) == want; };
   int x = from;
   for (; x + 4 <= end; x += 4) {
-    if ((row[x] | row[x + 1] | row[x + 2] | row[x + 3]) != 0) break;
+    const std::uint32_t four = want == 0 ? (row[x] | row[x + 1] | row[x + 2] | row[x + 3])
+                                         : (row[x] & row[x + 1] & row[x + 2] & row[x + 3]);
+    if (!passes(four)) break;
   }
-  while (x < end && row[x] == 0) ++x;
+  while (x < end && passes(row[x])) ++x;
   return x;
+}
+
+// The first pixel of row[from, end) that is not all zeros, or `end`.
+inline int skipZeros(const std::uint32_t* row, int from, int end) {
+  return skipWhile<0xFFFFFFFFu, 0>(row, from, end);
 }
 
 // A stretch [begin, end) of pixels along a row.

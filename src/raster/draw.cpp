@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raster/row_calls.h"
+
 namespace raster {
 namespace {
 
-// A row at a time, each a call of its own: a browser's WebAssembly engine runs a function's
-// first calls from quickly made code and swaps in optimised code between calls, never during
-// one, so a whole picture in one call would be painted entirely by the slow first code.
-[[gnu::noinline]] void fillRow(std::uint32_t* row, int width, std::uint32_t pixel) {
+// A row at a time (see row_calls.h).
+PULLEY_ROW_CALL void fillRow(std::uint32_t* row, int width, std::uint32_t pixel) {
   std::fill_n(row, width, pixel);
 }
 
-[[gnu::noinline]] void drawRow(std::uint32_t* to, std::span<const Sprite::Run> runs,
-                               const Sprite& sprite, int left, int areaLeft, int areaRight) {
+PULLEY_ROW_CALL void drawRow(std::uint32_t* to, std::span<const Sprite::Run> runs,
+                             const Sprite& sprite, int left, int areaLeft, int areaRight) {
   for (const Sprite::Run& run : runs) {
     const int begin = std::max(areaLeft, left + run.start);
     const int end = std::min(areaRight, left + run.start + run.length);
@@ -33,8 +33,8 @@ namespace {
 void fill(const PixelView& target, ui::PixelRect area, std::uint32_t pixel) {
   area = ui::intersection(area, target.bounds());
   if (area.empty()) return;
-  // One row filled, the others copied from it: a copy is one instruction in WebAssembly, which
-  // a browser runs at full speed even before it has optimised the code around it.
+  // One row filled, the others copied from it: a copy is as quick as filling, and quicker
+  // where code starts out unoptimised (row_calls.h), since it needs no loop of ours.
   const std::uint32_t* first = target.row(area.top) + area.left;
   fillRow(target.row(area.top) + area.left, area.width, pixel);
   for (int y = area.top + 1; y < area.bottom(); ++y)

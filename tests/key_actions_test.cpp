@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/sdl_keys.h"
+
 namespace {
 
 using host::Key;

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
-
-// SDL's types pass through here by reference only.
-struct SDL_KeyboardEvent;
 
 namespace host {
 
@@ -71,20 +67,7 @@ enum class KeyHost { Desktop, WindowsDesktop, Browser };
 KeyAction keyAction(const KeyPress& press, KeyHost host, bool fullScreen,
                     Blank blank = Blank::None);
 
-// The key of SDL's key code, and of a DOM KeyboardEvent's `key` value.
-Key keyOfSdl(std::int32_t key);  // an SDL_Keycode
+// The key of a DOM KeyboardEvent's `key` value (SDL's key codes: sdl_keys.h).
 Key keyOfDom(std::string_view key);
-
-// A key-down event of SDL's, as a KeyPress.
-KeyPress keyPressOf(const SDL_KeyboardEvent& event);
-
-// The rules of the platform this program was built for.
-#ifdef _WIN32
-inline constexpr KeyHost kThisKeyHost = KeyHost::WindowsDesktop;
-#elif defined(__EMSCRIPTEN__)
-inline constexpr KeyHost kThisKeyHost = KeyHost::Browser;
-#else
-inline constexpr KeyHost kThisKeyHost = KeyHost::Desktop;
-#endif
 
 }  // namespace host

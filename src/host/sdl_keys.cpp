@@ -1,12 +1,10 @@
-// SDL's key codes as the keys that key_actions.h knows: the desktop's side of the keys.
+#include "host/sdl_keys.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <iterator>
 #include <type_traits>
-
-#include "host/key_actions.h"
 
 namespace host {
 namespace {

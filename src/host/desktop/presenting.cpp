@@ -5,8 +5,19 @@
 #include <iostream>
 
 #include "host/key_actions.h"
+#include "host/sdl_keys.h"
 
 namespace host {
+namespace {
+
+// On Windows Alt+Enter toggles full screen too, as in many Windows programs.
+#ifdef _WIN32
+constexpr KeyHost kDesktopKeys = KeyHost::WindowsDesktop;
+#else
+constexpr KeyHost kDesktopKeys = KeyHost::Desktop;
+#endif
+
+}  // namespace
 
 Presenting::Presenting(SDL_Window& window, WindowSession& session)
     : window_(window), session_(session) {}
@@ -28,7 +39,7 @@ void Presenting::handle(const SDL_Event& event, ui::Seconds now) {
   switch (event.type) {
     case SDL_KEYDOWN:
       switch (const KeyAction action =
-                  keyAction(keyPressOf(event.key), kThisKeyHost, fullScreen(), session_.blank())) {
+                  keyAction(keyPressOf(event.key), kDesktopKeys, fullScreen(), session_.blank())) {
         case KeyAction::ToggleFullScreen:
           setFullScreen(!fullScreen());
           break;

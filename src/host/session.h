@@ -24,25 +24,15 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // For pointer input and the user's languages.
+  // The page itself: pointer input, the user's languages, keyboard focus, and what assistive
+  // technology is told of the page (ui::Tree's items, in logical pixels) and asks of it.
   ui::Tree& tree() { return tree_; }
+  const ui::Tree& tree() const { return tree_; }
 
   // Does what `action` asks of the page: activation, keyboard focus (round the page's targets)
   // and the blank screen; other actions (full screen) are the loop's. Returns whether it acted.
   bool act(KeyAction action);
   Blank blank() const { return blank_; }
-
-  // What assistive technology is told of the page (ui::Tree's items, in logical pixels), and
-  // what it asks of it.
-  const std::vector<ui::AccessibleItem>& accessibleItems() const { return tree_.accessibleItems(); }
-  std::string_view pageDescription() const { return tree_.pageDescription(); }
-  ui::Locale locale() const { return tree_.locale(); }
-  ui::AccessibilityNews takeAccessibilityNews() { return tree_.takeAccessibilityNews(); }
-  void setFocus(std::optional<std::size_t> item, bool showRing) { tree_.setFocus(item, showRing); }
-  void activateItem(std::size_t item) { tree_.activateItem(item); }
-  void setSystemFocusColors(std::optional<ui::FocusColors> colors) {
-    tree_.setSystemFocusColors(colors);
-  }
 
   // The window's size in logical pixels and its device pixels per logical pixel.
   void setMetrics(ui::Size size, double pixelRatio);

@@ -247,14 +247,14 @@ EMSCRIPTEN_KEEPALIVE int pulleyKey(int ctrl, int alt, int meta, int shift, int r
   Page& p = *thePage;
   const KeyPress press{keyOfDom(p.keyName), ctrl != 0,  alt != 0,
                        meta != 0,           shift != 0, repeat != 0};
-  const KeyAction action = keyAction(press, kThisKeyHost, false, p.session->blank());
+  const KeyAction action = keyAction(press, KeyHost::Browser, false, p.session->blank());
   if (!p.session->act(action)) {
     // A held activation key acts once, but is claimed at every repeat all the same: left to
     // the browser, a repeat would click the focused button.
     KeyPress first = press;
     first.repeat = false;
     return press.repeat &&
-           keyAction(first, kThisKeyHost, false, p.session->blank()) == KeyAction::Activate;
+           keyAction(first, KeyHost::Browser, false, p.session->blank()) == KeyAction::Activate;
   }
   p.askForFrame();
   return 1;
@@ -269,7 +269,7 @@ EMSCRIPTEN_KEEPALIVE void pulleyResized() {
 // `index` -1: the focus left the buttons.
 EMSCRIPTEN_KEEPALIVE void pulleyItemFocused(int index, int ringShown) {
   if (!thePage) return;
-  thePage->session->setFocus(
+  thePage->session->tree().setFocus(
       index >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(index)) : std::nullopt,
       ringShown != 0);
   thePage->askForFrame();
@@ -279,13 +279,13 @@ EMSCRIPTEN_KEEPALIVE void pulleyItemFocused(int index, int ringShown) {
 // claimed by keyDown first, so they never click it.
 EMSCRIPTEN_KEEPALIVE void pulleyItemPressed(int index) {
   if (!thePage || index < 0) return;
-  thePage->session->activateItem(static_cast<std::size_t>(index));
+  thePage->session->tree().activateItem(static_cast<std::size_t>(index));
   thePage->askForFrame();
 }
 
 EMSCRIPTEN_KEEPALIVE void pulleyForcedColors(int active, int ring, int halo) {
   if (!thePage) return;
-  thePage->session->setSystemFocusColors(
+  thePage->session->tree().setSystemFocusColors(
       active ? std::optional(ui::FocusColors{static_cast<std::uint32_t>(ring),
                                              static_cast<std::uint32_t>(halo)})
              : std::nullopt);

@@ -128,13 +128,13 @@ void PageItems::join() {
 }
 
 void PageItems::tell(Session& session) {
-  if (session.pageDescription() != toldDescription_) {
-    toldDescription_ = session.pageDescription();
+  if (session.tree().pageDescription() != toldDescription_) {
+    toldDescription_ = session.tree().pageDescription();
     describePage(toldDescription_.c_str());
   }
-  const ui::AccessibilityNews news = session.takeAccessibilityNews();
+  const ui::AccessibilityNews news = session.tree().takeAccessibilityNews();
   if (news.itemsChanged) {
-    const std::vector<ui::AccessibleItem>& items = session.accessibleItems();
+    const std::vector<ui::AccessibleItem>& items = session.tree().accessibleItems();
     int focused = -1;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const ui::AccessibleItem& item = items[i];

@@ -82,7 +82,7 @@ class DesktopLoop {
   DesktopLoop& operator=(const DesktopLoop&) = delete;
 
   int run() {
-    session_.setSystemFocusColors(systemFocusColors());
+    session_.tree().setSystemFocusColors(systemFocusColors());
     // The first frame is painted before the window is shown, so no blank window flashes up;
     // showing it puts those pixels on the screen.
     draw(clockNow());
@@ -118,18 +118,18 @@ class DesktopLoop {
 
   // Hands what changed for assistive technology to the bridge, if one is open.
   void tellBridge() {
-    const ui::AccessibilityNews news = session_.takeAccessibilityNews();
+    const ui::AccessibilityNews news = session_.tree().takeAccessibilityNews();
     if (!bridge_) return;
     if (news.itemsChanged) {
       std::vector<BridgeItem> items;
       std::optional<std::size_t> focused;
-      for (const ui::AccessibleItem& item : session_.accessibleItems()) {
+      for (const ui::AccessibleItem& item : session_.tree().accessibleItems()) {
         if (item.focused) focused = items.size();
         items.push_back({std::string(item.name), item.pressed, item.focused,
                          ui::toPixels(item.box, session_.windowScale())});
       }
-      const ui::Locale locale = session_.locale();
-      shared_.set(std::move(items), std::string(session_.pageDescription()),
+      const ui::Locale locale = session_.tree().locale();
+      shared_.set(std::move(items), std::string(session_.tree().pageDescription()),
                   locale.language + (locale.country.empty() ? "" : "_" + locale.country));
       const bool focusMoved = focused != toldFocus_;
       toldFocus_ = focused;
@@ -162,8 +162,10 @@ class DesktopLoop {
   void dispatch(const SDL_Event& event) {
     if (const auto request = bridgeRequestOf(event)) {
       // A screen reader's press is a tap; its focus shows the ring, as the keyboard's does.
-      if (request->first == BridgeRequest::Press) session_.activateItem(request->second);
-      if (request->first == BridgeRequest::Focus) session_.setFocus(request->second, true);
+      if (request->first == BridgeRequest::Press) session_.tree().activateItem(request->second);
+      if (request->first == BridgeRequest::Focus) {
+        session_.tree().setFocus(request->second, true);
+      }
       return;
     }
     presenting_.handle(event, clockNow());
@@ -184,7 +186,7 @@ class DesktopLoop {
     // A change of the system's contrast setting comes to no SDL event; it is looked at again
     // whenever the window comes back to the front.
     if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-      loop.session_.setSystemFocusColors(systemFocusColors());
+      loop.session_.tree().setSystemFocusColors(systemFocusColors());
     }
     loop.session_.windowChanged(event->window);
     if (loop.session_.wantsFrame()) loop.draw(clockNow());

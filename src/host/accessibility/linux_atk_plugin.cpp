@@ -423,14 +423,11 @@ gboolean nodeDoAction(AtkAction* action, gint i) {
   return TRUE;
 }
 
-// "click" is the name screen readers look for on a push button.
+// "click" is the name screen readers look for on a push button. What a press does is the
+// page's to say (its description, and the pressed state that changes); the action has no
+// description of its own.
 const gchar* nodeActionName(AtkAction* action, gint i) {
   return i == 0 && nodeActionCount(action) ? "click" : nullptr;
-}
-
-const gchar* nodeActionDescription(AtkAction* action, gint i) {
-  return i == 0 && nodeActionCount(action) ? "Sends the truck and the mass to their other place"
-                                           : nullptr;
 }
 
 void pulley_node_action_init(AtkActionIface* iface) {
@@ -438,7 +435,6 @@ void pulley_node_action_init(AtkActionIface* iface) {
   iface->do_action = nodeDoAction;
   iface->get_name = nodeActionName;
   iface->get_localized_name = nodeActionName;
-  iface->get_description = nodeActionDescription;
 }
 
 // --- the application, as ATK asks for it

@@ -5,7 +5,8 @@
 //   SITE/index.html   the site's page: its style and loader (the runtime written into it)
 //                     written in, pulley.wasm and the pictures fetched from the site;
 //   SITE/pulley.html  the page that carries everything (program, every picture variant, the
-//                     icon), for use from a disk, a stick or a learning platform, with no server.
+//                     icon, and in a comment the licences SITE/licenses.txt holds), for use from a
+//                     disk, a stick or a learning platform, with no server.
 // and puts pulley.wasm into the site. The loader is shrunk (Debian's terser), since the page
 // carries it before its first frame. Each page's Content-Security-Policy allows its own inline
 // script and style by their hashes, and nothing else inline.
@@ -42,9 +43,12 @@ function replaceOnce(text, from, to, source = templatePath) {
 }
 
 // `carried` is empty for the site's page, which fetches the rest from the site.
-function writePage(name, template, { style, loader, icon, carried }) {
+function writePage(name, template, { style, loader, icon, carried, notices }) {
   const onSite = carried === "";
   let page = template.replace(/<!--[\s\S]*?-->\n?/g, "");
+  // Whoever copies a page copies its licences with it: the site's names the file beside it,
+  // the page that carries everything carries them too.
+  page = replaceOnce(page, "<html", `${notices}\n<html`);
   page = replaceOnce(page, '<link rel="stylesheet" href="page.css">', `<style>${style}</style>`);
   page = replaceOnce(page, '<script src="loader.js"></script>', carried + `<script>${loader}</script>`);
   page = replaceOnce(page, '<link rel="icon" href="icon.png"', `<link rel="icon" href="${icon}"`);
@@ -76,7 +80,12 @@ async function main() {
   // Left by a build from before the runtime was written into the page.
   fs.rmSync(path.join(site, "pulley.js"), { force: true });
 
-  writePage("index.html", template, { style, loader, icon: "icon.png", carried: "" });
+  const licences = read("licenses.txt").toString("utf8");
+  if (/<!--|-->|--!>/.test(licences)) throw new Error("licenses.txt cannot go into a comment");
+  writePage("index.html", template, {
+    style, loader, icon: "icon.png", carried: "",
+    notices: "<!-- The licences of this page, its program and what they contain: licenses.txt -->",
+  });
 
   // Carried files as base64 in blocks the browser never runs (and so no policy concerns).
   const block = (file, bytes) =>
@@ -87,6 +96,7 @@ async function main() {
     style, loader,
     icon: `data:image/png;base64,${read("icon.png").toString("base64")}`,
     carried: block("pulley.wasm", read("pulley.wasm")) + pictures.join(""),
+    notices: `<!--\n${licences}-->`,
   });
 }
 

@@ -93,6 +93,7 @@ execute_process(
     -D ProductName=${CPACK_PULLEY_DISPLAY_NAME}
     -D Manufacturer=${CPACK_PACKAGE_VENDOR}
     -D Description=${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+    -D Copyright=${CPACK_PULLEY_COPYRIGHT}
     pulley.wxs
   WORKING_DIRECTORY ${work}
   RESULT_VARIABLE failed)

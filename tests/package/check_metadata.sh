@@ -16,7 +16,7 @@ trap 'finish $?' EXIT
 [[ $# -eq 1 ]] || fail "usage: $0 PATH/TO/pulley.deb"
 deb="$(realpath "$1")"
 [[ -f $deb ]] || fail "no DEB at $deb"
-need lintian appstreamcli dpkg-deb identify xmllint
+need lintian appstreamcli dpkg-deb identify xmllint python3
 
 # --- lintian, as Debian's archive runs it on every upload
 lintian --no-cfg --allow-root --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
@@ -58,6 +58,9 @@ keywords=$(xpath 'count(/component/keywords/keyword)')
 screenshot="$(xpath 'string(/component/screenshots/screenshot[@type="default"]/image)')"
 [[ $screenshot == https://* ]] || fail "no default screenshot with an https address: '$screenshot'"
 [[ $(xpath 'string(/component/content_rating/@type)') == oars-1.1 ]] || fail "no OARS 1.1 content rating"
+licence="$(python3 "$(dirname "${BASH_SOURCE[0]}")/../../packaging/components.py" licence pulley)"
+[[ $(xpath 'string(/component/project_license)') == "$licence" ]] ||
+    fail "the metadata's project_license is '$(xpath 'string(/component/project_license)')', not $licence"
 [[ -n $(xpath 'string(/component/summary)') && -n $(xpath 'string(/component/description/p)') ]] ||
     fail "the metadata lacks a summary or a description"
 step "appstreamcli validates the metadata and the tree; id $id, launchable $launchable, categories $categories, $keywords keywords"

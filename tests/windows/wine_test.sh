@@ -63,9 +63,11 @@ unzipped="$work/Zoë Ünïcode/Пример/数据 文件夹"
 mkdir -p "$unzipped"
 cmake -E chdir "$unzipped" cmake -E tar xf "$zip" || fail "cannot unpack $zip"
 app_dir="$unzipped/$folder"
-# Every picture of the source tree's assets/, in all its variants, and the program's own files.
+# Every picture of the source tree's assets/, in all its variants, the program's own files, and
+# the licence texts the component list names for the Windows packages.
 expected="$( (cd "$here/../../assets" && find . -name '*.png' | sed 's|^\./|assets/|'
-    printf '%s\n' licenses/SDL2.txt licenses/SDL2_image.txt pulley.exe SDL2.dll SDL2_image.dll) |
+    python3 "$here/../../packaging/components.py" texts windows | sed 's|^|licenses/|'
+    printf '%s\n' licenses/README.txt pulley.exe SDL2.dll SDL2_image.dll) |
     LC_ALL=C sort -f | paste -sd' ')"
 files_of() { (cd "$1" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort -f | paste -sd' '); }
 contents="$(files_of "$app_dir")" || fail "$zip does not unpack into a folder $folder/"
@@ -87,6 +89,9 @@ grep -q 'PerMonitorV2' <<<"$resources" || fail "pulley.exe's manifest does not a
 grep -q 'activeCodePage.*UTF-8' <<<"$resources" || fail "pulley.exe's manifest does not ask for UTF-8 as its code page"
 grep -q 'RT_GROUP_ICON' <<<"$resources" || fail "pulley.exe has no icon"
 grep -q 'VALUE "ProductVersion"' <<<"$resources" || fail "pulley.exe has no version information"
+copyright="$(grep -m1 '^Copyright ' "$here/../../LICENSE")"
+grep -qF "VALUE \"LegalCopyright\", \"$copyright\"" <<<"$resources" ||
+    fail "pulley.exe's version information does not say $copyright"
 step "ZIP contents and pulley.exe's imports and resources are as expected"
 
 # --- the MSI's tables: what msiexec will do, read without Windows
@@ -102,6 +107,7 @@ upgrade_code="$(property "$msi" UpgradeCode)"
 [[ -n $product && -n $publisher ]] || fail "the MSI names no product or no manufacturer"
 [[ $(property "$msi" ALLUSERS) == 1 ]] || fail "the MSI does not install for all users (ALLUSERS)"
 msiinfo suminfo "$msi" | grep -q '^Template: x64;' || fail "the MSI is not a 64-bit package"
+msiinfo suminfo "$msi" | grep -q "^Comments: .*$copyright" || fail "the MSI's summary does not say $copyright"
 icon="$(property "$msi" ARPPRODUCTICON)"
 table "$msi" Icon | cut -f1 | grep -qxF "$icon" ||
     fail "Programs and Features would show no icon: ARPPRODUCTICON is '$icon'"

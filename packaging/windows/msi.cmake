@@ -85,11 +85,32 @@ ${refs}    </ComponentGroup>
 
 set(msi ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}.msi)
 find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
+find_program(FAKETIME faketime REQUIRED)
+
+# The same staged files give the same MSI, byte for byte. The ProductCode is the version's own
+# (a name-based UUID under the UpgradeCode), new for each version as a major upgrade needs. The
+# cabinet dates each file by its time stamp, and wixl writes the clock's time as the package's
+# creation and save time (it ignores SOURCE_DATE_EPOCH, which cpack-project.cmake set): the
+# files are dated and wixl and msibuild run at that time, in UTC.
+file(STRINGS ${CPACK_PULLEY_WXS} upgrade_line REGEX "UpgradeCode=\"[-0-9A-F]+\"")
+string(REGEX REPLACE ".*UpgradeCode=\"([-0-9A-F]+)\".*" "\\1" upgrade_code "${upgrade_line}")
+string(UUID product_code NAMESPACE ${upgrade_code} NAME "pulley ${CPACK_PACKAGE_VERSION}" TYPE SHA1 UPPER)
+file(GLOB_RECURSE staged_files LIST_DIRECTORIES true ${staged}/*)
+execute_process(COMMAND touch -h -d @$ENV{SOURCE_DATE_EPOCH} ${staged_files} ${work}/pulley.ico
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "could not date the staged files")
+endif()
+string(TIMESTAMP frozen "%Y-%m-%d %H:%M:%S" UTC)
+set(at_that_time ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${frozen}")
+
 # wixl ignores the Platform of <Package>; -a x64 makes a 64-bit package.
 execute_process(
-  COMMAND ${WIXL} -a x64 -o ${msi}
+  COMMAND ${at_that_time} ${WIXL} -a x64 -o ${msi}
     -D Files=files
     -D Version=${CPACK_PACKAGE_VERSION}
+    -D ProductCode=${product_code}
     -D ProductName=${CPACK_PULLEY_DISPLAY_NAME}
     -D Manufacturer=${CPACK_PACKAGE_VENDOR}
     -D Description=${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
@@ -100,4 +121,28 @@ execute_process(
 if(failed)
   message(FATAL_ERROR "wixl could not build ${msi}")
 endif()
+
+# The PackageCode names this very package: wixl makes up a new one each time, so it is set from
+# the package's bytes with a stand-in code in its place, which the code then replaces.
+execute_process(COMMAND msiinfo suminfo ${msi} OUTPUT_VARIABLE summary RESULT_VARIABLE failed)
+foreach(field Subject Author Template)
+  if(NOT summary MATCHES "(^|\n)${field}: ([^\n]*)")
+    message(FATAL_ERROR "${msi}'s summary has no ${field}")
+  endif()
+  set(${field} "${CMAKE_MATCH_2}")
+endforeach()
+# set_package_code UUID: the summary as wixl wrote it, with that PackageCode (msibuild -s sets
+# the subject, author, template and code, and its own title and keywords, which are wixl's).
+function(set_package_code code)
+  execute_process(
+    COMMAND ${at_that_time} ${MSIBUILD} ${msi} -s "${Subject}" "${Author}" "${Template}" "{${code}}"
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "msibuild could not set ${msi}'s PackageCode")
+  endif()
+endfunction()
+set_package_code(00000000-0000-0000-0000-000000000000)
+file(SHA256 ${msi} contents)
+string(UUID package_code NAMESPACE ${upgrade_code} NAME "${contents}" TYPE SHA1 UPPER)
+set_package_code(${package_code})
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})

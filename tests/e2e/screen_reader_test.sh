@@ -158,10 +158,15 @@ step "the click action sent the truck right ($truck_trail); at rest again both s
 # --- Orca itself: started now, it finds the frame; Tab and Tab again bring the focus round to
 # the truck, which it says as a push button (its debug log holds what it speaks; with no speech
 # server here it speaks to nothing else)
-mkdir -p "$work/orca"
+mkdir -p "$work/orca" "$work/orca-bin"
+# Orca refuses to start while another Orca of the same user runs anywhere on the machine, which
+# it asks pgrep: another check's on another session bus is none of this one's business, so
+# this Orca asks a pgrep that finds none.
+printf '#!/bin/sh\nexit 1\n' >"$work/orca-bin/pgrep"
+chmod +x "$work/orca-bin/pgrep"
 # Orca writes its debug log through a buffer, unless to a terminal: script(1) gives it one and
 # writes each line through at once. setsid keeps Orca's signals away from this script.
-XDG_CONFIG_HOME="$work/orca" XDG_DATA_HOME="$work/orca" setsid script -qfec \
+PATH="$work/orca-bin:$PATH" XDG_CONFIG_HOME="$work/orca" XDG_DATA_HOME="$work/orca" setsid script -qfec \
     "orca -u '$work/orca/prefs' --debug-file /dev/tty" "$work/orca.log" </dev/null >/dev/null 2>&1 &
 orca_pid=$!
 orca_says() { grep -aq "SPEECH OUTPUT: '$1" "$work/orca.log" 2>/dev/null; }

@@ -70,10 +70,6 @@ EM_JS(void, sizeCanvas, (int width, int height), {
   Module["canvas"].height = height;
 });
 
-// The page's events, handed to the program's pulleyMouse, pulleyTouch, pulleyKey and
-// pulleyResized as plain numbers, a key's name through `keyName` (UTF-8, cut to
-// `keyNameSize`). Positions are in CSS pixels from the viewport's corner, where the canvas's
-// is (page.css): the program's logical pixels.
 // Calls pulleyJoinPage once the frame just drawn is on the screen: the page's items lay out
 // text, whose font is found and loaded at its first use, which would otherwise hold the frame
 // back. A timeout set in an animation frame runs after that frame is rendered.
@@ -81,6 +77,10 @@ EM_JS(void, joinPageAfterThisFrame, (), {
   requestAnimationFrame(() => setTimeout(() => _pulleyJoinPage()));
 });
 
+// The page's events, handed to the program's pulleyMouse, pulleyTouch, pulleyKey and
+// pulleyResized as plain numbers, a key's name through `keyName` (UTF-8, cut to
+// `keyNameSize`). Positions are in CSS pixels from the viewport's corner, where the canvas's
+// is (page.css): the program's logical pixels.
 EM_JS(void, listenToPage, (char* keyName, int keyNameSize), {
   const canvas = Module["canvas"];
   // A press goes down on the canvas; it may come up or move anywhere.
@@ -133,7 +133,7 @@ std::vector<ui::Locale> preferredLocales() {
 }
 
 // What lives as long as the page.
-struct Page {
+struct BrowserPage {
   CanvasBands canvas;
   BrowserPictures pictures;
   ConsoleReports reports;
@@ -172,20 +172,20 @@ struct Page {
 };
 
 EM_BOOL onAnimationFrame(double, void* page) {
-  Page& p = *static_cast<Page*>(page);
+  BrowserPage& p = *static_cast<BrowserPage*>(page);
   p.frameAsked = false;
   p.frame();
   return EM_FALSE;
 }
 
-void Page::askForFrame() {
+void BrowserPage::askForFrame() {
   if (!drawn || frameAsked || !session->wantsFrame()) return;
   frameAsked = true;
   emscripten_request_animation_frame(onAnimationFrame, this);
 }
 
 // At once, not at the next animation frame, which may be most of a frame's time away.
-void Page::drawFirstFrame() {
+void BrowserPage::drawFirstFrame() {
   drawn = true;
   canvas.drawFrame(*session, pixels, clockNow());
   joinPageAfterThisFrame();
@@ -194,7 +194,7 @@ void Page::drawFirstFrame() {
 
 // The page whose buttons and pictures call back into the program; there is one. main() returns
 // once it is set up, and it lives on as long as the page does: nothing destroys it.
-[[clang::no_destroy]] std::optional<Page> thePage;
+[[clang::no_destroy]] std::optional<BrowserPage> thePage;
 
 }  // namespace
 
@@ -244,7 +244,7 @@ EMSCRIPTEN_KEEPALIVE void pulleyTouch(int kind, int finger, double x, double y) 
 // was ours, which keeps the browser from acting on it too (scrolling at Space, say).
 EMSCRIPTEN_KEEPALIVE int pulleyKey(int ctrl, int alt, int meta, int shift, int repeat) {
   if (!thePage) return 0;
-  Page& p = *thePage;
+  BrowserPage& p = *thePage;
   const KeyPress press{keyOfDom(p.keyName), ctrl != 0,  alt != 0,
                        meta != 0,           shift != 0, repeat != 0};
   const KeyAction action = keyAction(press, KeyHost::Browser, false, p.session->blank());
@@ -333,7 +333,7 @@ Binding::~Binding() = default;
 
 int Binding::run(ui::Shell shell) {
   if (!thePage) thePage.emplace();
-  Page& page = *thePage;
+  BrowserPage& page = *thePage;
   page.session.emplace(nullptr, raster::ChannelOrder::Abgr, page.pictures, std::move(shell),
                        page.reports);
   page.session->tree().setPreferredLocales(preferredLocales());

@@ -36,6 +36,10 @@ constexpr ui::PointerId kMouse{-1, 0};
 // Touches are told apart from the mouse by this device number; their own ids follow.
 constexpr std::int64_t kTouches = 1;
 
+// What a mouse or touch event does to its pointer, as pulleyMouse and pulleyTouch are told.
+// listenToPage is handed these numbers, so that the page's listeners hold no copy of them.
+enum class PointerChange : int { Down, Up, Move, Cancel };
+
 // Left as written: clang-format would split JavaScript's arrows.
 // clang-format off
 
@@ -78,26 +82,28 @@ EM_JS(void, joinPageAfterThisFrame, (), {
 });
 
 // The page's events, handed to the program's pulleyMouse, pulleyTouch, pulleyKey and
-// pulleyResized as plain numbers, a key's name through `keyName` (UTF-8, cut to
-// `keyNameSize`). Positions are in CSS pixels from the viewport's corner, where the canvas's
-// is (page.css): the program's logical pixels.
-EM_JS(void, listenToPage, (char* keyName, int keyNameSize), {
+// pulleyResized as plain numbers, a pointer's change as the PointerChange given in `down`,
+// `up`, `move` and `cancel`, a key's name through `keyName` (UTF-8, cut to `keyNameSize`).
+// Positions are in CSS pixels from the viewport's corner, where the canvas's is (page.css):
+// the program's logical pixels.
+EM_JS(void, listenToPage,
+      (char* keyName, int keyNameSize, int down, int up, int move, int cancel), {
   const canvas = Module["canvas"];
   // A press goes down on the canvas; it may come up or move anywhere.
-  const mouse = (kind) => (event) => {
-    if (_pulleyMouse(kind, event.button, event.buttons, event.clientX, event.clientY)) {
+  const mouse = (change) => (event) => {
+    if (_pulleyMouse(change, event.button, event.buttons, event.clientX, event.clientY)) {
       event.preventDefault();
     }
   };
-  canvas.addEventListener("mousedown", mouse(0));
-  addEventListener("mouseup", mouse(1));
-  addEventListener("mousemove", mouse(2));
+  canvas.addEventListener("mousedown", mouse(down));
+  addEventListener("mouseup", mouse(up));
+  addEventListener("mousemove", mouse(move));
   // Claimed, so the browser neither scrolls nor sends mouse events after them, which would
   // count each tap twice.
-  ["touchstart", "touchmove", "touchend", "touchcancel"].forEach((name, kind) =>
-    canvas.addEventListener(name, (event) => {
+  [["touchstart", down], ["touchmove", move], ["touchend", up], ["touchcancel", cancel]].forEach(
+    ([name, change]) => canvas.addEventListener(name, (event) => {
       for (const point of event.changedTouches) {
-        _pulleyTouch(kind, point.identifier, point.clientX, point.clientY);
+        _pulleyTouch(change, point.identifier, point.clientX, point.clientY);
       }
       event.preventDefault();
     }));
@@ -202,21 +208,22 @@ void BrowserPage::drawFirstFrame() {
 // pictures call, by these names.
 extern "C" {
 
-// `kind` 0 a press (on the canvas), 1 a release, 2 a move; `button` and `buttons` as the
-// browser has them. Returns whether the event is claimed: a press is, since the browser would
-// otherwise give the canvas the page's focus, which the program has just put where the press
-// went.
-EMSCRIPTEN_KEEPALIVE int pulleyMouse(int kind, int button, int buttons, double x, double y) {
+// `change` a PointerChange: Down a press (on the canvas), Up a release, Move a move; `button`
+// and `buttons` as the browser has them. Returns whether the event is claimed: a press is,
+// since the browser would otherwise give the canvas the page's focus, which the program has
+// just put where the press went.
+EMSCRIPTEN_KEEPALIVE int pulleyMouse(int change, int button, int buttons, double x, double y) {
   if (!thePage) return 0;
   ui::Tree& tree = thePage->session->tree();
   const ui::Point at{x, y};
-  if (kind == 0) {
+  const auto how = static_cast<PointerChange>(change);
+  if (how == PointerChange::Down) {
     tree.pointerDown(kMouse, at,
                      button == 0   ? ui::Button::Primary
                      : button == 1 ? ui::Button::Middle
                                    : ui::Button::Secondary);
     takeKeyboard();
-  } else if (kind == 1) {
+  } else if (how == PointerChange::Up) {
     if (button == 0) tree.pointerUp(kMouse, at);
   } else if (buttons != 0) {
     tree.pointerMove(kMouse, at);
@@ -224,19 +231,21 @@ EMSCRIPTEN_KEEPALIVE int pulleyMouse(int kind, int button, int buttons, double x
     return 0;
   }
   thePage->askForFrame();
-  return kind == 0;
+  return how == PointerChange::Down;
 }
 
-// `kind` 0 a touch starts, 1 moves, 2 ends, 3 is cancelled; `finger` the browser's number for it.
-EMSCRIPTEN_KEEPALIVE void pulleyTouch(int kind, int finger, double x, double y) {
+// `change` a PointerChange: a touch starts, moves, ends or is cancelled; `finger` the browser's
+// number for it.
+EMSCRIPTEN_KEEPALIVE void pulleyTouch(int change, int finger, double x, double y) {
   if (!thePage) return;
   ui::Tree& tree = thePage->session->tree();
   const ui::PointerId pointer{kTouches, finger};
   const ui::Point at{x, y};
-  if (kind == 0) tree.pointerDown(pointer, at);
-  if (kind == 1) tree.pointerMove(pointer, at);
-  if (kind == 2) tree.pointerUp(pointer, at);
-  if (kind == 3) tree.pointerCancel(pointer);
+  const auto how = static_cast<PointerChange>(change);
+  if (how == PointerChange::Down) tree.pointerDown(pointer, at);
+  if (how == PointerChange::Move) tree.pointerMove(pointer, at);
+  if (how == PointerChange::Up) tree.pointerUp(pointer, at);
+  if (how == PointerChange::Cancel) tree.pointerCancel(pointer);
   thePage->askForFrame();
 }
 
@@ -338,7 +347,9 @@ int Binding::run(ui::Shell shell) {
                        page.reports);
   page.session->tree().setPreferredLocales(preferredLocales());
   page.readMetrics();
-  listenToPage(page.keyName, sizeof page.keyName);
+  listenToPage(page.keyName, sizeof page.keyName, static_cast<int>(PointerChange::Down),
+               static_cast<int>(PointerChange::Up), static_cast<int>(PointerChange::Move),
+               static_cast<int>(PointerChange::Cancel));
   // The program starts while the first pictures are being decoded: the page is built and laid
   // out meanwhile, and drawn once they are in (pulleyPicturesArrived).
   if (BrowserPictures::start()) {

@@ -7,14 +7,11 @@
 
 #include <emscripten/emscripten.h>
 
+#include "host/browser/band_rows.h"
 #include "raster/bands.h"
 
 namespace host {
 namespace {
-
-// Rows painted at a time: a band of a 4K canvas is then about 1 MB, and a frame is put on the
-// canvas in a few dozen calls.
-constexpr int kBandRows = 64;
 
 // Left as written: clang-format would space JavaScript's object literals.
 // clang-format off

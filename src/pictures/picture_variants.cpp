@@ -6,12 +6,8 @@
 namespace pictures {
 namespace {
 
-// Pixel sizes are rounded, so a box may come out a pixel or two larger than exactly 1x or 2x;
-// that much enlarging does not show.
-constexpr double kSlack = 0.02;
-
 int smallestCovering(double scale) {
-  return std::clamp(static_cast<int>(std::ceil(scale - kSlack)), 1, kLargestVariant);
+  return std::clamp(static_cast<int>(std::ceil(scale - kVariantSlack)), 1, kLargestVariant);
 }
 
 }  // namespace

@@ -11,7 +11,12 @@
 
 namespace pictures {
 
+// The page's loader chooses each picture's first variant before the program runs, as
+// variantForRatio does, with these two figures, which it takes from here (web/CMakeLists.txt).
 inline constexpr int kLargestVariant = 3;
+// Pixel sizes are rounded, so a box may come out a pixel or two larger than exactly 1x or 2x;
+// that much enlarging does not show.
+inline constexpr double kVariantSlack = 0.02;
 
 // The file of `asset`'s variant at `scale` (1, 2 or 3): "assets/desk.png" at 2 is
 // "assets/desk@2x.png".

@@ -683,6 +683,37 @@ async function runChecks(browser) {
     return `${outcomes.join("; ")}; no resize event from the browser`;
   });
 
+  await check("first-variants", async () => {
+    // The loader fetches each picture's variant for the pixel ratio before the program runs,
+    // choosing it as the program does: had the two chosen apart, the program would have asked
+    // for another variant of a picture too. Ratios on either side of each variant's limit.
+    const pictures = fs.readdirSync(path.join(siteDir, "assets")).filter((file) => !/@\dx\.png$/.test(file));
+    const outcomes = [];
+    for (const ratio of [1, 1.01, 1.03, 1.5, 2, 2.01, 2.05, 3, 3.5]) {
+      const name = `variants-${ratio}`;
+      const opened = await openPage(browser, name, { ...desktop, deviceScaleFactor: ratio }, { sized: false });
+      await load(opened);
+      await waitForScene(opened, firstFrameLimitMs / 1000);
+      // Time for whatever the first frame asked for to be on its way.
+      await sleep(300);
+      await opened.close();
+      const files = requests.filter((r) => r.page === name && new URL(r.url).pathname.includes("/assets/"))
+                            .map((r) => path.basename(new URL(r.url).pathname));
+      const variants = new Map();
+      for (const file of files) {
+        const picture = file.replace(/@\dx(?=\.png$)/, "");
+        variants.set(picture, [...(variants.get(picture) || []), file]);
+      }
+      const twice = [...variants.values()].filter((fetched) => fetched.length > 1);
+      if (twice.length) fail(`at ratio ${ratio} more than one variant of a picture: ${twice.map((f) => f.join(" and ")).join("; ")}`);
+      if (variants.size !== pictures.length) {
+        fail(`at ratio ${ratio} ${variants.size} pictures fetched (${files.join(", ")}), not ${pictures.length}`);
+      }
+      outcomes.push(`${ratio}: ${files.sort().join(" ")}`);
+    }
+    return `each picture fetched once, in one variant; ${outcomes.join("; ")}`;
+  });
+
   await check("missing-picture", async () => {
     // The server answers 404 (or bytes that are no PNG, or a PNG cut short) for the mass's
     // pictures: with one variant gone the page draws the mass from another; with all gone or

@@ -52,7 +52,7 @@ raster::Bitmap toBitmap(sdl::SurfacePtr surface, raster::ChannelOrder order) {
     const std::uint32_t alpha = pixel >> in.alpha & 0xFF;
     const auto channel = [&](int shift) {
       const std::uint32_t value = pixel >> shift & 0xFF;
-      return alpha == 0xFF ? value : (value * alpha + 127) / 255;
+      return alpha == 0xFF ? value : raster::premultipliedChannel(value, alpha);
     };
     return alpha << 24 | channel(in.red) << redShift | channel(in.green) << 8 |
            channel(in.blue) << blueShift;

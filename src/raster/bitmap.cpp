@@ -9,7 +9,7 @@ namespace raster {
 
 std::uint32_t toPixel(std::uint32_t argb, ChannelOrder order) {
   const std::uint32_t alpha = argb >> 24;
-  const auto scaled = [&](int shift) { return ((argb >> shift & 0xFF) * alpha + 127) / 255; };
+  const auto scaled = [&](int shift) { return premultipliedChannel(argb >> shift & 0xFF, alpha); };
   const std::uint32_t red = scaled(16);
   const std::uint32_t green = scaled(8);
   const std::uint32_t blue = scaled(0);

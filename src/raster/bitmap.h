@@ -15,13 +15,20 @@ enum class ChannelOrder { Argb, Abgr };
 // A straight (not premultiplied) 0xAARRGGBB colour as a premultiplied pixel in `order`.
 std::uint32_t toPixel(std::uint32_t argb, ChannelOrder order);
 
+// A straight colour byte scaled by its pixel's alpha byte, rounded to the nearest: how every
+// premultiplied pixel is rounded. Written in arithmetic that JavaScript reads the same, since
+// the page's loader premultiplies with this very expression (web/CMakeLists.txt copies it).
+constexpr std::uint32_t premultipliedChannel(std::uint32_t channel, std::uint32_t alpha) {
+  return (channel * alpha + 127) / 255;
+}
+
 // A straight pixel, alpha in the top byte, with its three colour bytes scaled by its alpha
 // (whatever their order).
 inline std::uint32_t premultiply(std::uint32_t pixel) {
   const std::uint32_t alpha = pixel >> 24;
   if (alpha == 0xFF) return pixel;
   if (alpha == 0) return 0;
-  const auto scaled = [&](int shift) { return ((pixel >> shift & 0xFF) * alpha + 127) / 255; };
+  const auto scaled = [&](int shift) { return premultipliedChannel(pixel >> shift & 0xFF, alpha); };
   return alpha << 24 | scaled(16) << 16 | scaled(8) << 8 | scaled(0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace host {
 namespace {
 
@@ -30,6 +32,27 @@ std::string SharedPage::description() const {
 std::string SharedPage::locale() const {
   const std::lock_guard lock(mutex_);
   return locale_;
+}
+
+void BridgeNews::tell(const ui::AccessibilityNews& news,
+                      const std::vector<ui::AccessibleItem>& items, std::string_view description,
+                      const ui::Locale& locale,
+                      const std::function<ui::PixelRect(ui::Rect)>& toWindow) {
+  if (!bridge_) return;
+  if (news.itemsChanged) {
+    std::vector<BridgeItem> told;
+    std::optional<std::size_t> focused;
+    for (const ui::AccessibleItem& item : items) {
+      if (item.focused) focused = told.size();
+      told.push_back({std::string(item.name), item.pressed, item.focused, toWindow(item.box)});
+    }
+    page_.set(std::move(told), std::string(description),
+              locale.language + (locale.country.empty() ? "" : "_" + locale.country));
+    const bool focusMoved = focused != toldFocus_;
+    toldFocus_ = focused;
+    bridge_->itemsChanged(focusMoved);
+  }
+  if (news.announcement) bridge_->announce(*news.announcement);
 }
 
 void registerBridgeRequests() {

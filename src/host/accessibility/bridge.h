@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/accessibility.h"
+#include "ui/shell.h"
 #include "ui/values/pixels.h"
 
 // SDL's types pass through here by reference only.
@@ -49,6 +52,27 @@ class SharedPage {
   std::string locale_;
 };
 
+class AccessibilityBridge;
+
+// What a desktop loop hands a screen-reader bridge after each frame: the page's items copied
+// into the SharedPage when they changed (focus moves told apart), and the page's new status.
+class BridgeNews {
+ public:
+  // `bridge` null: nothing is told, and nothing copied.
+  BridgeNews(SharedPage& page, AccessibilityBridge* bridge) : page_(page), bridge_(bridge) {}
+
+  // `news`, `items`, `description` and `locale` as the session has them; `toWindow` turns an
+  // item's box (logical pixels) into the window's own pixels, as the bridge gives them.
+  void tell(const ui::AccessibilityNews& news, const std::vector<ui::AccessibleItem>& items,
+            std::string_view description, const ui::Locale& locale,
+            const std::function<ui::PixelRect(ui::Rect)>& toWindow);
+
+ private:
+  SharedPage& page_;
+  AccessibilityBridge* bridge_;
+  std::optional<std::size_t> toldFocus_;
+};
+
 // What assistive technology asks of an item: to press it (a tap) or to give it keyboard focus.
 enum class BridgeRequest { Press, Focus };
 
@@ -73,8 +97,29 @@ class AccessibilityBridge {
 
 // The bridge of this platform for `window`, reading `page`; none where there is none, or none
 // is wanted now (see each platform's file). Reports what failed on `reports`, in one line.
+// Its requests reach the loop as SDL events (sendBridgeRequest).
 std::unique_ptr<AccessibilityBridge> openAccessibilityBridge(SDL_Window& window,
                                                              const SharedPage& page,
                                                              std::ostream& reports);
+
+#if defined(__linux__)
+// A window on Linux as the AT-SPI bridge sees it, whichever host shows it.
+struct LinuxBridgeWindow {
+  std::string title;
+  // 0 where the window has no place on the screen to tell (Wayland): the items' places are
+  // then given relative to the window.
+  unsigned long x11Window = 0;
+  // The program's own folder, ending in '/': the plug-in is looked for beside the program.
+  std::string programFolder;
+};
+// Takes the bridge's requests to the loop; called on the bridge's threads.
+using BridgeRequestSink = std::function<void(BridgeRequest request, std::size_t item)>;
+
+// The AT-SPI bridge for a window of any host, as openAccessibilityBridge opens it for SDL's.
+std::unique_ptr<AccessibilityBridge> openLinuxAccessibilityBridge(LinuxBridgeWindow window,
+                                                                  const SharedPage& page,
+                                                                  BridgeRequestSink requests,
+                                                                  std::ostream& reports);
+#endif
 
 }  // namespace host

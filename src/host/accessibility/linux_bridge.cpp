@@ -7,7 +7,8 @@
 // accessibility bus launcher; NO_AT_BRIDGE=1 opens nothing. The program's exit waits for the
 // bridge's threads only as long as no bus holds them.
 // Does not: load GLib, ATK or the bridge while assistive technology is off; unload them when it
-// is turned off again; speak AT-SPI on Wayland with screen coordinates (there are none).
+// is turned off again; give screen coordinates on Wayland (there are none: the places are the
+// window's own).
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -33,24 +34,22 @@ namespace {
 
 // Where the plug-in may be: beside the program (the build tree, an unpacked folder) or in the
 // installed layout's lib/pulley/ beside bin/.
-std::vector<std::string> pluginPlaces() {
-  std::vector<std::string> places;
-  if (char* base = SDL_GetBasePath()) {
-    const std::string folder = base;
-    SDL_free(base);
-    places.push_back(folder + atk::kPluginFile);
-    places.push_back(folder + "../lib/pulley/" + atk::kPluginFile);
-  }
-  return places;
+std::vector<std::string> pluginPlaces(const std::string& programFolder) {
+  if (programFolder.empty()) return {};
+  return {programFolder + atk::kPluginFile, programFolder + "../lib/pulley/" + atk::kPluginFile};
 }
 
-atk::PluginWindow windowOf(SDL_Window& window) {
-  atk::PluginWindow found;
+LinuxBridgeWindow windowOf(SDL_Window& window) {
+  LinuxBridgeWindow found;
   found.title = SDL_GetWindowTitle(&window);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(&window, &info) && info.subsystem == SDL_SYSWM_X11) {
     found.x11Window = info.info.x11.window;
+  }
+  if (char* base = SDL_GetBasePath()) {
+    found.programFolder = base;
+    SDL_free(base);
   }
   return found;
 }
@@ -65,7 +64,8 @@ void reportLine(std::ostream& reports, std::string_view line) {
 // a plug-in whose thread could not be stopped must find nothing of the program's any more.
 class PluginLink final : public atk::PluginHost {
  public:
-  PluginLink(const SharedPage& page, std::ostream& reports) : page_(page), reports_(reports) {}
+  PluginLink(const SharedPage& page, BridgeRequestSink requests, std::ostream& reports)
+      : page_(page), requests_(std::move(requests)), reports_(reports) {}
 
   void close() {
     const std::lock_guard lock(mutex_);
@@ -86,7 +86,7 @@ class PluginLink final : public atk::PluginHost {
   }
   void request(BridgeRequest request, std::size_t item) override {
     const std::lock_guard lock(mutex_);
-    if (open_) sendBridgeRequest(request, item);
+    if (open_ && requests_) requests_(request, item);
   }
   void report(std::string_view line) override {
     const std::lock_guard lock(mutex_);
@@ -97,6 +97,7 @@ class PluginLink final : public atk::PluginHost {
   mutable std::mutex mutex_;
   bool open_ = true;
   const SharedPage& page_;
+  const BridgeRequestSink requests_;
   std::ostream& reports_;
 };
 
@@ -107,11 +108,12 @@ PluginLink* heldLink = nullptr;
 
 class LinuxBridge final : public AccessibilityBridge {
  public:
-  LinuxBridge(const SharedPage& page, atk::PluginWindow window, std::ostream& reports)
-      : link_(std::make_unique<PluginLink>(page, reports)),
-        window_(std::move(window)),
+  LinuxBridge(const SharedPage& page, const LinuxBridgeWindow& window, BridgeRequestSink requests,
+              std::ostream& reports)
+      : link_(std::make_unique<PluginLink>(page, std::move(requests), reports)),
+        window_{window.x11Window, window.title},
         reports_(reports),
-        places_(pluginPlaces()) {
+        places_(pluginPlaces(window.programFolder)) {
     watch_.emplace(atk::StatusWatch::Calls{[this] { start(); }, [this] { busReturned(); }},
                    reports);
   }
@@ -194,14 +196,21 @@ class LinuxBridge final : public AccessibilityBridge {
 
 }  // namespace
 
-std::unique_ptr<AccessibilityBridge> openAccessibilityBridge(SDL_Window& window,
-                                                             const SharedPage& page,
-                                                             std::ostream& reports) {
+std::unique_ptr<AccessibilityBridge> openLinuxAccessibilityBridge(LinuxBridgeWindow window,
+                                                                  const SharedPage& page,
+                                                                  BridgeRequestSink requests,
+                                                                  std::ostream& reports) {
   // The switch GTK and Qt honour too: no accessibility bridge at all.
   if (const char* off = std::getenv("NO_AT_BRIDGE"); off && std::strcmp(off, "1") == 0) {
     return nullptr;
   }
-  return std::make_unique<LinuxBridge>(page, windowOf(window), reports);
+  return std::make_unique<LinuxBridge>(page, window, std::move(requests), reports);
+}
+
+std::unique_ptr<AccessibilityBridge> openAccessibilityBridge(SDL_Window& window,
+                                                             const SharedPage& page,
+                                                             std::ostream& reports) {
+  return openLinuxAccessibilityBridge(windowOf(window), page, sendBridgeRequest, reports);
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/desktop/pointer_hider.h"
+#include "host/pointer_hider.h"
 
 #include <gtest/gtest.h>
 

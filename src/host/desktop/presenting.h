@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "host/desktop/pointer_hider.h"
+#include "host/pointer_hider.h"
 #include "host/window_session.h"
 
 // SDL's types pass through here by reference only.

@@ -1,5 +1,6 @@
 // The desktop host: host::Binding for SDL's window on X11 and Windows (and wherever else SDL
-// runs).
+// runs), and on Linux the choice of the Wayland host instead (host/wayland/) where a compositor
+// answers.
 // Implements: SDL's start-up and hints, the first window, a loop asleep in the event queue
 // while nothing moves and, while something does, awake only when it will next look different;
 // window changes drawn at once from an event watch (Windows does not read the queue while the
@@ -30,6 +31,11 @@
 #include "host/display.h"
 #include "host/pixels/window_pixels.h"
 #include "host/window_session.h"
+#if PULLEY_WAYLAND_HOST
+#include "host/desktop/window_place.h"
+#include "host/wayland/host_choice.h"
+#include "host/wayland/wayland_host.h"
+#endif
 
 namespace host {
 namespace {
@@ -71,8 +77,7 @@ class DesktopLoop {
               AccessibilityBridge* bridge)
       : window_(window),
         session_(session),
-        shared_(shared),
-        bridge_(bridge),
+        news_(shared, bridge),
         presenting_(window, session),
         pacer_(refreshRate(window)) {
     SDL_AddEventWatch(&DesktopLoop::watch, this);
@@ -116,26 +121,13 @@ class DesktopLoop {
     tellBridge();
   }
 
-  // Hands what changed for assistive technology to the bridge, if one is open.
+  // Hands what changed for assistive technology to the bridge, if one is open; the items'
+  // boxes in the window's pixels.
   void tellBridge() {
-    const ui::AccessibilityNews news = session_.tree().takeAccessibilityNews();
-    if (!bridge_) return;
-    if (news.itemsChanged) {
-      std::vector<BridgeItem> items;
-      std::optional<std::size_t> focused;
-      for (const ui::AccessibleItem& item : session_.tree().accessibleItems()) {
-        if (item.focused) focused = items.size();
-        items.push_back({std::string(item.name), item.pressed, item.focused,
-                         ui::toPixels(item.box, session_.windowScale())});
-      }
-      const ui::Locale locale = session_.tree().locale();
-      shared_.set(std::move(items), std::string(session_.tree().pageDescription()),
-                  locale.language + (locale.country.empty() ? "" : "_" + locale.country));
-      const bool focusMoved = focused != toldFocus_;
-      toldFocus_ = focused;
-      bridge_->itemsChanged(focusMoved);
-    }
-    if (news.announcement) bridge_->announce(*news.announcement);
+    const double scale = session_.windowScale();
+    ui::Tree& tree = session_.tree();
+    news_.tell(tree.takeAccessibilityNews(), tree.accessibleItems(), tree.pageDescription(),
+               tree.locale(), [scale](ui::Rect box) { return ui::toPixels(box, scale); });
   }
 
   // Sleeps in the event queue until an event arrives, the next frame is due or the pointer is
@@ -195,9 +187,7 @@ class DesktopLoop {
 
   SDL_Window& window_;
   WindowSession& session_;
-  SharedPage& shared_;
-  AccessibilityBridge* bridge_;
-  std::optional<std::size_t> toldFocus_;
+  BridgeNews news_;
   Presenting presenting_;
   FramePacer pacer_;
 };
@@ -207,19 +197,59 @@ int fail(const char* what) {
   return 1;
 }
 
+#if PULLEY_WAYLAND_HOST
+// The window's host when it goes to a Wayland compositor rather than through SDL.
+std::unique_ptr<WaylandHost> waylandHost;
+// Why the Wayland host, asked for by name, could not be had.
+std::optional<std::string> waylandRefusal;
+
+// Connects to the compositor the environment names, if the window is to go there; true when
+// it goes there (or was asked to and cannot, which run() then reports). Where a compositor
+// was only tried, SDL is kept to X11 after it: its own Wayland support draws through GL.
+bool openWayland() {
+  const WaylandWish wish = waylandWish(processHostEnvironment());
+  if (wish == WaylandWish::No) return false;
+  std::string why;
+  waylandHost = WaylandHost::connect(why);
+  if (waylandHost) return true;
+  if (wish == WaylandWish::Insist) {
+    waylandRefusal = why.empty() ? "no Wayland compositor answers" : why;
+    return true;
+  }
+  if (!why.empty()) std::cerr << "pulley: Wayland: " << why << "; using X11 instead\n";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  return false;
+}
+#endif
+
 }  // namespace
 
 Binding::Binding() {
+#if PULLEY_WAYLAND_HOST
+  if (openWayland()) return;
+#endif
   SDL_SetMainReady();
   setHints();
   ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
 Binding::~Binding() {
+#if PULLEY_WAYLAND_HOST
+  waylandHost.reset();
+#endif
   if (ok_) SDL_Quit();
 }
 
 int Binding::run(ui::Shell shell) {
+#if PULLEY_WAYLAND_HOST
+  if (waylandHost) {
+    return waylandHost->run(std::move(shell), {kPreferredWindowWidth, kPreferredWindowHeight});
+  }
+  if (waylandRefusal) {
+    std::cerr << "pulley: cannot open the display: " << *waylandRefusal << '\n';
+    return 1;
+  }
+#endif
   if (!ok_) return fail("cannot open the display");
   drawWithoutGpu();
   const sdl::WindowPtr window = createFirstWindow(

@@ -19,7 +19,9 @@ SurfaceLayout surfaceLayout(ui::PixelSize window, int barHeight, SurfaceScale sc
   layout.ratio = ratio;
   layout.buffer = {device(window.width), device(window.height)};
   const int bar = std::clamp(barHeight, 0, window.height);
-  const int barPixels = std::min(device(bar), layout.buffer.height);
+  // The page's height is rounded as the page lays itself out, so that it covers its part of
+  // the buffer exactly; the bar takes the rest, which is off by a pixel at most.
+  const int barPixels = std::max(0, layout.buffer.height - device(window.height - bar));
   layout.bar = {0, 0, layout.buffer.width, barPixels};
   layout.page = {0, barPixels, layout.buffer.width, layout.buffer.height - barPixels};
   layout.pageSize = {static_cast<double>(window.width), static_cast<double>(window.height - bar)};

@@ -31,8 +31,10 @@ int integerScale(std::span<const int> entered, std::span<const int> all);
 struct SurfaceLayout {
   ui::PixelSize buffer;  // device pixels: round(logical size x ratio), as the
                          // fractional-scale protocol asks; exact at a whole scale
-  ui::PixelRect bar;     // device pixels
-  ui::PixelRect page;    // device pixels: the rest of the buffer
+  ui::PixelRect bar;     // device pixels: what the page leaves (barHeight x ratio, give or
+                         // take the pixel the two roundings differ by)
+  ui::PixelRect page;    // device pixels: the page's logical height x ratio, rounded as the
+                         // page rounds its own, so it covers its part exactly
   ui::Size pageSize;     // logical pixels
   double ratio = 1;      // device pixels per logical pixel, the same on both axes
 

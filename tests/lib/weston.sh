@@ -16,8 +16,11 @@ start_private_weston() {
     mkdir -p "$weston_dir/runtime"
     chmod 700 "$weston_dir/runtime"
     export XDG_RUNTIME_DIR="$weston_dir/runtime"
+    # No fades: a window is shown as it is drawn from its first frame on, and gone once closed.
+    printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\nfocus-animation=none\n' \
+        >"$weston_dir/weston.ini"
     env "${weston_env[@]}" PULLEY_WESTON_DRIVER="$weston_dir" weston --backend=headless-backend.so \
-        --use-pixman --no-config --idle-time=0 --socket=pulley-test \
+        --use-pixman --config="$weston_dir/weston.ini" --idle-time=0 --socket=pulley-test \
         --width="${size%x*}" --height="${size#*x}" --scale="$scale" \
         --modules="$driver" "$@" >"$weston_dir/weston.log" 2>&1 &
     weston_pid=$!

@@ -110,3 +110,18 @@ weston_touch_tap() {
     weston_send touch down 0 "$x" "$y"
     weston_send touch up 0 "$x" "$y"
 }
+
+# weston_wait_still SECONDS: until the compositor has repainted nothing for half a second: the
+# end of any glide.
+weston_wait_still() {
+    local deadline=$((SECONDS + $1)) before
+    weston_ask frames
+    before=$weston_answer
+    while :; do
+        sleep 0.5
+        weston_ask frames
+        [[ $weston_answer == "$before" ]] && return 0
+        before=$weston_answer
+        ((SECONDS < deadline)) || fail "the screen still changed after $1 s"
+    done
+}

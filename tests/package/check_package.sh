@@ -25,7 +25,9 @@ trap stop_and_finish EXIT
 # --- what the DEB asks of the system
 [[ $(dpkg-deb -f "$deb" Package) == pulley ]] || fail "the DEB's package is not named pulley"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for runtime in libsdl2-2.0-0 libpng16-16; do
+# The Wayland host's client libraries are named too: they are the program's own needs, even
+# though SDL's package brings them already.
+for runtime in libsdl2-2.0-0 libpng16-16 libwayland-client0 libwayland-cursor0 libxkbcommon0; do
     grep -qE "(^|, )$runtime( |,|$)" <<<"$depends" || fail "the DEB does not depend on $runtime: $depends"
 done
 # Every dependency must exist in the archive (or be installed) at the versions it names.
@@ -38,6 +40,9 @@ for bridge in libatk-bridge2.0-0 at-spi2-core; do
 done
 grep -qE 'libatk|libglib|libgobject|libatspi' <<<"$depends" &&
     fail "the DEB depends on the screen-reader plug-in's libraries: $depends"
+# Nothing of a GPU or of libdecor: the Wayland host paints in memory and draws its own frame.
+grep -qE 'libegl|libgl1|libgles|libdecor|libwayland-egl' <<<"$depends" &&
+    fail "the DEB depends on a GL, EGL or libdecor library: $depends"
 step "the DEB depends on $depends, and apt can satisfy that; it recommends $recommends"
 
 # --- the same files in both packages, where a Linux desktop looks for them: every picture of

@@ -41,7 +41,7 @@ bool ShmBuffers::resize(ui::PixelSize size) {
     if (memory_) munmap(memory_, capacity_);
     memory_ = nullptr;
     capacity_ = 0;
-    const int fd = memfd_create("pulley-window", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int fd = memfd_create("pulley-window", MFD_CLOEXEC);
     if (fd < 0) return false;
     const std::size_t want = bytes * 2;
     void* mapped = MAP_FAILED;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program on Wayland, in a headless weston of its own for each row, with a seat and eyes
 # given by tests/wayland/weston_driver.c: the scene drawn at scales 1 and 2 (sharp at 2), a
-# click, a touch and Tab then Space each glide the truck, F11 fills the output and Esc leaves
-# it, dragging the window's corner re-lays the page out, its close button and SIGTERM end it
+# click, a touch and Tab then Space each glide the truck, F11 fills the output (where the
+# pointer hides after 3 s at rest) and Esc leaves it, dragging the window's corner re-lays the page out, its close button and SIGTERM end it
 # with status 0; with DISPLAY also set it still runs natively; a compositor without a seat
 # still shows the scene; one without xdg_wm_base, PULLEY_HOST=x11 or no compositor at all
 # leave it to X11 (the first with one line); a compositor that goes away ends it with one line.
@@ -101,13 +101,28 @@ until weston_ask view && [[ $weston_answer == "view 0 0 1920 1080 1" ]]; do
 done
 weston_find_page 5 0
 scene_wait_drawn 10 'desk_*'
+# In full screen the pointer hides after 3 s at rest, and shows again when it moves.
+weston_send pointer 960 900
+weston_ask cursor
+[[ $weston_answer == "cursor shown" ]] || fail "in full screen the pointer was hidden at once"
+deadline=$((SECONDS + 6))
+until weston_ask cursor && [[ $weston_answer == "cursor hidden" ]]; do
+    ((SECONDS < deadline)) || fail "in full screen the pointer did not hide after 3 s at rest"
+    sleep 0.2
+done
+weston_send pointer 970 900
+deadline=$((SECONDS + 3))
+until weston_ask cursor && [[ $weston_answer == "cursor shown" ]]; do
+    ((SECONDS < deadline)) || fail "the pointer did not show again when it moved"
+    sleep 0.1
+done
 weston_key "$key_esc"
 deadline=$((SECONDS + 10))
 until weston_ask view && [[ $weston_answer == *" 1280 752 1" ]]; do
     ((SECONDS < deadline)) || fail "Esc did not leave full screen: $weston_answer"
     sleep 0.1
 done
-step "F11 filled the output with the page, Esc brought the window back"
+step "F11 filled the output with the page, the pointer hid at rest and came back, Esc brought the window back"
 
 # Dragging the bottom-right corner: the compositor resizes, the page is laid out anew. The
 # program hands the press to the compositor, which must have it before the pointer moves on.

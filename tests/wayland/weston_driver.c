@@ -16,6 +16,8 @@
  *   view                     answers "view X Y W H SCALE" for the topmost window, or "view none"
  *   shot PATH                writes the output's pixels to PATH as a binary PPM; answers "shot"
  *   frames                   answers "frames N": the output's repaints so far
+ *   cursor                   answers "cursor shown" or "cursor hidden": whether the client
+ *                            under the pointer shows an image for it
  *   watch L T R B RRGGBB DISTANCE FX,FY,K...
  *                            at each repaint, looks at the topmost window less L T R B (its
  *                            frame) at each point (fractions of that page; K p: must show the
@@ -276,6 +278,11 @@ static void command(struct driver *d, char *line)
 		answer(d, text);
 	} else if (strncmp(line, "shot ", 5) == 0) {
 		shot(d, line + 5);
+	} else if (strcmp(line, "cursor") == 0) {
+		struct weston_pointer *pointer = d->seated ? weston_seat_get_pointer(&d->seat) : NULL;
+		answer(d, pointer && pointer->sprite && weston_view_is_mapped(pointer->sprite)
+				  ? "cursor shown\n"
+				  : "cursor hidden\n");
 	} else if (strcmp(line, "frames") == 0) {
 		char text[64];
 		snprintf(text, sizeof text, "frames %ld\n", d->frames);

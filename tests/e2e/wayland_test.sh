@@ -5,7 +5,8 @@
 # pointer hides after 3 s at rest) and Esc leaves it, dragging the window's corner re-lays the page out, its close button and SIGTERM end it
 # with status 0; with DISPLAY also set it still runs natively; a compositor without a seat
 # still shows the scene; one without xdg_wm_base, PULLEY_HOST=x11 or no compositor at all
-# leave it to X11 (the first with one line); a compositor that goes away ends it with one line.
+# leave it to X11 (the first with one line); a compositor that goes away ends it with one line;
+# on a small output the first page is the largest 16:9 one that fits.
 #
 # Usage: wayland_test.sh PATH/TO/pulley PATH/TO/weston-driver.so
 # KEEP_WORK=1 keeps the screenshots and logs of a passing run.
@@ -209,11 +210,15 @@ weston_pid=""
 grep -q "closed the connection" "$work/app.log" || fail "no word of the lost compositor: $(cat "$work/app.log")"
 step "a compositor that went away ended it with one line"
 
-# --- a compositor with no seat at all still gets the scene
+# --- a compositor with no seat at all still gets the scene; on an output too small for
+# 1280 x 720 the first page is the largest 16:9 one that fits, as on X11
 weston_env=(PULLEY_WESTON_DRIVER_SEAT=none)
-start_private_weston "$driver" 1
+start_private_weston "$driver" 1 1280x720
 weston_env=()
 start_native
+((w < 1280 && h < 720 && (w * 9 - h * 16) ** 2 <= 16 ** 2)) ||
+    fail "on a 1280 x 720 output the first page is ${w}x$h, not a smaller 16:9 one"
 scene_wait_drawn 15
 stop_program
+step "no seat: the scene drawn, on a 1280 x 720 output at ${w}x$h"
 step "PASS"

@@ -243,7 +243,13 @@ Binding::~Binding() {
 int Binding::run(ui::Shell shell) {
 #if PULLEY_WAYLAND_HOST
   if (waylandHost) {
-    return waylandHost->run(std::move(shell), {kPreferredWindowWidth, kPreferredWindowHeight});
+    // Placed as on X11 where the compositor tells how much room a window has: 1280 x 720 where
+    // that fits, else the largest 16:9 page that does.
+    return waylandHost->run(std::move(shell), [](std::optional<ui::PixelSize> room, int bar) {
+      if (!room) return ui::PixelSize{kPreferredWindowWidth, kPreferredWindowHeight};
+      const DesktopRect place = firstWindowPlace({0, 0, room->width, room->height}, {bar, 0, 0, 0});
+      return ui::PixelSize{place.width, place.height};
+    });
   }
   if (waylandRefusal) {
     std::cerr << "pulley: cannot open the display: " << *waylandRefusal << '\n';

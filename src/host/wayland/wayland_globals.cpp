@@ -69,7 +69,8 @@ void WaylandGlobals::global(void* self, wl_registry* registry, std::uint32_t nam
   } else if (is(wl_shm_interface)) {
     g.shm_.reset(bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
   } else if (is(xdg_wm_base_interface)) {
-    g.wmBase_.reset(bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 2));
+    // 4: the compositor may tell how large a window can be (configure_bounds).
+    g.wmBase_.reset(bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 4));
     xdg_wm_base_add_listener(g.wmBase_.get(), &kWmBaseListener, nullptr);
   } else if (is(wl_seat_interface) && !g.seat_) {
     static constexpr wl_seat_listener kSeatListener = {.capabilities = seatCapabilities,
@@ -88,7 +89,7 @@ void WaylandGlobals::global(void* self, wl_registry* registry, std::uint32_t nam
     static constexpr wl_output_listener kOutputListener = {
         .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                        std::int32_t, const char*, const char*, std::int32_t) {},
-        .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+        .mode = outputMode,
         .done = outputDone,
         .scale = outputScale,
         .name = [](void*, wl_output*, const char*) {},
@@ -132,6 +133,20 @@ void WaylandGlobals::seatCapabilities(void* self, wl_seat*, std::uint32_t capabi
   auto& g = *static_cast<WaylandGlobals*>(self);
   g.seatCapabilities_ = capabilities;
   if (g.seatChanged_) g.seatChanged_();
+}
+
+void WaylandGlobals::outputMode(void* self, wl_output* output, std::uint32_t flags,
+                                std::int32_t width, std::int32_t height, std::int32_t) {
+  if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  for (auto& o : static_cast<WaylandGlobals*>(self)->outputs_) {
+    if (o->output.get() == output) o->mode = {width, height};
+  }
+}
+
+std::optional<ui::PixelSize> WaylandGlobals::firstOutputSize() const {
+  if (outputs_.empty() || outputs_.front()->mode.width <= 0) return std::nullopt;
+  const Output& o = *outputs_.front();
+  return ui::PixelSize{o.mode.width / o.scale, o.mode.height / o.scale};
 }
 
 int WaylandGlobals::scaleOf(const wl_output* output) const {

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/wayland/wayland_handles.h"
+#include "ui/values/pixels.h"
 
 namespace host {
 
@@ -67,6 +69,8 @@ class WaylandGlobals {
   // The scale `output` last told (1 for an output unknown here), and every output's.
   int scaleOf(const wl_output* output) const;
   std::vector<int> outputScales() const;
+  // The first output's size in logical pixels (its mode less its scale), once told.
+  std::optional<ui::PixelSize> firstOutputSize() const;
   // Called whenever an output's scale is told anew, or an output goes.
   void onOutputsChanged(std::function<void()> changed) { outputsChanged_ = std::move(changed); }
 
@@ -76,6 +80,7 @@ class WaylandGlobals {
     std::uint32_t name = 0;
     int scale = 1;
     int pendingScale = 1;
+    ui::PixelSize mode;  // device pixels; 0 until told
   };
 
   WaylandGlobals() = default;
@@ -84,6 +89,8 @@ class WaylandGlobals {
   static void globalRemoved(void* self, wl_registry* registry, std::uint32_t name);
   static void seatCapabilities(void* self, wl_seat*, std::uint32_t capabilities);
   static void outputScale(void* output, wl_output*, std::int32_t factor);
+  static void outputMode(void* self, wl_output* output, std::uint32_t flags, std::int32_t width,
+                         std::int32_t height, std::int32_t refresh);
   static void outputDone(void* output, wl_output*);
 
   wl::DisplayPtr display_;

@@ -134,7 +134,8 @@ class WaylandLoop final : private ProgramFiles,
                           private WaylandWindow::Listener,
                           private WaylandInput::Listener {
  public:
-  WaylandLoop(WaylandGlobals& globals, ui::Shell shell, ui::PixelSize firstPageSize)
+  WaylandLoop(WaylandGlobals& globals, ui::Shell shell,
+              const WaylandHost::FirstPageSize& firstPageSize)
       : globals_(globals),
         session_(nullptr, raster::ChannelOrder::Argb, pictureFiles, std::move(shell), reports),
         buffers_(globals.shm()),
@@ -432,7 +433,7 @@ std::unique_ptr<WaylandHost> WaylandHost::connect(std::string& why) {
   return std::unique_ptr<WaylandHost>(new WaylandHost(std::move(globals)));
 }
 
-int WaylandHost::run(ui::Shell shell, ui::PixelSize firstPageSize) {
+int WaylandHost::run(ui::Shell shell, const FirstPageSize& firstPageSize) {
   wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     std::cerr << "pulley: cannot make an event descriptor: " << std::strerror(errno) << '\n';

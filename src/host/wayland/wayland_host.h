@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/shell.h"
@@ -22,11 +24,16 @@ class WaylandHost {
   WaylandHost(const WaylandHost&) = delete;
   WaylandHost& operator=(const WaylandHost&) = delete;
 
-  // Opens the window for `shell`, its page `firstPageSize` logical pixels until the compositor
-  // or the user sizes it, and runs it until it is closed or the process is asked to end
+  // The first page's size in logical pixels, for `room` to fit in (none when the compositor
+  // tells none) with a title bar of `barHeight` above it.
+  using FirstPageSize =
+      std::function<ui::PixelSize(std::optional<ui::PixelSize> room, int barHeight)>;
+
+  // Opens the window for `shell`, its page as `firstPageSize` says until the compositor or
+  // the user sizes it, and runs it until it is closed or the process is asked to end
   // (SIGTERM, SIGINT). Returns the exit status: 0, or 1 after a one-line message on stderr
   // when the compositor goes away or the window cannot be drawn.
-  int run(ui::Shell shell, ui::PixelSize firstPageSize);
+  int run(ui::Shell shell, const FirstPageSize& firstPageSize);
 
  private:
   explicit WaylandHost(std::unique_ptr<WaylandGlobals> globals);

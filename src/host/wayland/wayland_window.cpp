@@ -12,8 +12,8 @@ constexpr int kMinimumPageHeight = 90;
 }  // namespace
 
 WaylandWindow::WaylandWindow(WaylandGlobals& globals, const char* title, const char* appId,
-                             ui::PixelSize firstPageSize, Listener& listener)
-    : globals_(globals), listener_(listener), firstPageSize_(firstPageSize) {
+                             FirstPageSize firstPageSize, Listener& listener)
+    : globals_(globals), listener_(listener), firstPageSize_(std::move(firstPageSize)) {
   surface_.reset(wl_compositor_create_surface(&globals_.compositor()));
   static constexpr wl_surface_listener kSurfaceListener = {entered, left};
   wl_surface_add_listener(surface_.get(), &kSurfaceListener, this);
@@ -33,7 +33,7 @@ WaylandWindow::WaylandWindow(WaylandGlobals& globals, const char* title, const c
   static constexpr xdg_toplevel_listener kToplevelListener = {
       .configure = toplevelConfigure,
       .close = toplevelClose,
-      .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+      .configure_bounds = toplevelBounds,
       .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {}};
   toplevel_.reset(xdg_surface_get_toplevel(xdgSurface_.get()));
   xdg_toplevel_add_listener(toplevel_.get(), &kToplevelListener, this);
@@ -133,6 +133,16 @@ void WaylandWindow::toplevelClose(void* self, xdg_toplevel*) {
   static_cast<WaylandWindow*>(self)->listener_.closeRequested();
 }
 
+void WaylandWindow::toplevelBounds(void* self, xdg_toplevel*, std::int32_t width,
+                                   std::int32_t height) {
+  auto& w = *static_cast<WaylandWindow*>(self);
+  if (width > 0 && height > 0) {
+    w.bounds_ = ui::PixelSize{width, height};
+  } else {
+    w.bounds_.reset();
+  }
+}
+
 void WaylandWindow::decorationConfigure(void* self, zxdg_toplevel_decoration_v1*,
                                         std::uint32_t mode) {
   static_cast<WaylandWindow*>(self)->pendingServerSide_ =
@@ -155,7 +165,9 @@ void WaylandWindow::surfaceConfigure(void* self, xdg_surface* surface, std::uint
     // Back from full screen to the size it had, as the compositor left it to us.
     w.size_ = *w.windowedSize_;
   } else if (!w.configured_ || w.serverSide_ != wasServerSide) {
-    w.size_ = {w.firstPageSize_.width, w.firstPageSize_.height + bar};
+    const ui::PixelSize page =
+        w.firstPageSize_(w.bounds_ ? w.bounds_ : w.globals_.firstOutputSize(), bar);
+    w.size_ = {page.width, page.height + bar};
   }
   if (!w.fullScreen_) w.windowedSize_.reset();
   const bool first = !w.configured_;

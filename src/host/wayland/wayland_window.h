@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,11 +28,17 @@ class WaylandWindow {
     ~Listener() = default;
   };
 
-  // A window whose page is `firstPageSize` logical pixels until the compositor says otherwise;
+  // The page's size in logical pixels for a first window with `room` to fit in (the
+  // compositor's bounds for a window, else the first output's size; none when neither is told)
+  // and a title bar of `barHeight` (0 with none) above the page.
+  using FirstPageSize =
+      std::function<ui::PixelSize(std::optional<ui::PixelSize> room, int barHeight)>;
+
+  // A window whose page is as `firstPageSize` says until the compositor or the user sizes it;
   // `appId` names the .desktop file. Nothing shows until its first buffer is committed, after
   // the first configure (configured()).
   WaylandWindow(WaylandGlobals& globals, const char* title, const char* appId,
-                ui::PixelSize firstPageSize, Listener& listener);
+                FirstPageSize firstPageSize, Listener& listener);
   ~WaylandWindow();
   WaylandWindow(const WaylandWindow&) = delete;
   WaylandWindow& operator=(const WaylandWindow&) = delete;
@@ -62,6 +69,7 @@ class WaylandWindow {
   static void toplevelConfigure(void* self, xdg_toplevel*, std::int32_t width, std::int32_t height,
                                 wl_array* states);
   static void toplevelClose(void* self, xdg_toplevel*);
+  static void toplevelBounds(void* self, xdg_toplevel*, std::int32_t width, std::int32_t height);
   static void surfaceConfigure(void* self, xdg_surface* surface, std::uint32_t serial);
   static void decorationConfigure(void* self, zxdg_toplevel_decoration_v1*, std::uint32_t mode);
   static void preferredScale(void* self, wp_fractional_scale_v1*, std::uint32_t scale);
@@ -71,7 +79,8 @@ class WaylandWindow {
 
   WaylandGlobals& globals_;
   Listener& listener_;
-  const ui::PixelSize firstPageSize_;
+  const FirstPageSize firstPageSize_;
+  std::optional<ui::PixelSize> bounds_;  // as the compositor last told them
   wl::SurfacePtr surface_;
   wl::FractionalScalePtr fractional_;
   wl::ViewportPtr viewport_;

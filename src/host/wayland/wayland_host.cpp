@@ -158,9 +158,9 @@ class WaylandLoop final : private ProgramFiles,
   WaylandLoop& operator=(const WaylandLoop&) = delete;
 
   int run() {
-    wl_display& display = globals_.display();
-    while (!window_.configured()) {
-      if (wl_display_dispatch(&display) < 0) return lost();
+    // The first frame waits for the first configure; a signal ends the wait too.
+    while (!window_.configured() && !endRequested) {
+      if (!wait(std::nullopt, clockNow())) return lost();
     }
     while (!quit_ && !endRequested) {
       const ui::Seconds now = clockNow();

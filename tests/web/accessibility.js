@@ -75,4 +75,20 @@ function lighthouseAccessibility(url, chromium, report, timeoutMs) {
   });
 }
 
-module.exports = { axeTags, axeFindings, axNodes, lighthouseAccessibility };
+// What is wrong with the description that a link to the page shows (its one
+// <meta name="description">): it must be what screen readers are told of the scene (the
+// canvas's name, once the program has given it, within `timeoutMs`), as a sentence. "" when
+// nothing is; else what the page has.
+async function descriptionProblem(page, timeoutMs) {
+  await page.waitForFunction(() => document.getElementById("canvas").hasAttribute("aria-label"),
+                             { polling: 50, timeout: timeoutMs });
+  const { descriptions, scene } = await page.evaluate(() => ({
+    descriptions: Array.from(document.querySelectorAll('meta[name="description"]'), (meta) => meta.content),
+    scene: document.getElementById("canvas").getAttribute("aria-label"),
+  }));
+  const sentence = /[.!?]$/.test(scene) ? scene : `${scene}.`;
+  if (descriptions.length === 1 && descriptions[0] === sentence) return "";
+  return `descriptions ${JSON.stringify(descriptions)}, the scene's name ${JSON.stringify(scene)}`;
+}
+
+module.exports = { axeTags, axeFindings, axNodes, lighthouseAccessibility, descriptionProblem };

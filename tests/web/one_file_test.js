@@ -13,6 +13,7 @@ const puppeteer = require("puppeteer-core");
 const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { shots, fail, checker } = require("./shots.js");
+const { descriptionProblem } = require("./accessibility.js");
 
 const [pageFile, sceneFile, outDir] = process.argv.slice(2);
 if (!pageFile || !sceneFile || !outDir) {
@@ -95,6 +96,14 @@ async function runChecks(engine, browser) {
     const outcome = await sceneAndClick(page, `${engine.name}-disk`, null);
     await page.close();
     return outcome;
+  });
+
+  await check("description", async () => {
+    const page = await openPage(browser, `${engine.name} description`, pageUrl);
+    const problem = await descriptionProblem(page, 20 * 1000);
+    await page.close();
+    if (problem) fail(problem);
+    return "the scene's name as a sentence";
   });
 
   // Sizes and shapes unlike the window's; a sandbox without same-origin gives the page an

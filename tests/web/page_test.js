@@ -19,7 +19,7 @@ const { PNG } = require("pngjs");
 const { readScene } = require("./scene.js");
 const { screenReader } = require("./screen.js");
 const { installCounters } = require("./counters.js");
-const { axeTags, axeFindings, axNodes, lighthouseAccessibility } = require("./accessibility.js");
+const { axeTags, axeFindings, axNodes, lighthouseAccessibility, descriptionProblem } = require("./accessibility.js");
 const { shots, sleep, glideTolerance, fail, checker } = require("./shots.js");
 
 const [siteUrl, sceneFile, outDir, siteDir] = process.argv.slice(2);
@@ -425,6 +425,17 @@ async function runChecks(browser) {
     if (drawn < before - pixels || drawn > after + lag + pixels) fail(seen);
     return `heading, image "${pageDescription}", live region; Truck and Mass not pressed, then pressed after ` +
            `a tap; the button follows the truck: ${seen}`;
+  });
+
+  await check("description", async () => {
+    // What a link to the page shows where it is shared or found, in words of the scene's own.
+    const described = await openPage(browser, "description", desktop);
+    await load(described);
+    const problem = await descriptionProblem(described, firstFrameLimitMs);
+    const description = await described.$eval('meta[name="description"]', (meta) => meta.content).catch(() => "");
+    await described.close();
+    if (problem) fail(problem);
+    return `"${description}", the scene's name as a sentence`;
   });
 
   await check("keyboard", async () => {
@@ -852,7 +863,9 @@ async function runChecks(browser) {
     const cdp = await page.createCDPSession();
     const manifest = await cdp.send("Page.getAppManifest");
     const installability = await cdp.send("Page.getInstallabilityErrors").catch(() => null);
-    const expected = { name: "Pulley", display: "standalone", theme_color: "#fffbff", background_color: "#fffbff" };
+    const description = await page.$eval('meta[name="description"]', (meta) => meta.content).catch(() => "");
+    const expected = { name: "Pulley", description, display: "standalone", theme_color: "#fffbff",
+                       background_color: "#fffbff" };
     if (!manifest.url) fail("the page links no manifest");
     if (manifest.errors.length) fail(`Chromium's errors: ${manifest.errors.map((e) => e.message).join("; ")}`);
     const data = JSON.parse(manifest.data);

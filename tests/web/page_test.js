@@ -327,6 +327,40 @@ async function runChecks(browser) {
     return `one tap, the truck glides right: ${trail(samples)}`;
   });
 
+  await check("pinch-while-loading", async () => {
+    // A phone on a slow network, as many pupils meet the page: two fingers pinch while it loads,
+    // before the canvas is shown; the page must not zoom, or it would stay zoomed once the
+    // canvas takes every touch.
+    const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+    const page = await openPage(browser, "pinch", phone, { sized: false });
+    await page.emulateNetworkConditions({ download: 400 * 1000 / 8, upload: 400 * 1000 / 8, latency: 400 });
+    await page.evaluateOnNewDocument(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.__firstPut ??= performance.now();
+        return put.apply(this, args);
+      };
+    });
+    await page.goto(siteUrl, { waitUntil: "domcontentloaded", timeout: firstFrameLimitMs });
+    const cdp = await page.createCDPSession();
+    const fingers = (apart) => [{ x: phone.width / 2 - apart / 2, y: phone.height / 2, id: 0 },
+                                { x: phone.width / 2 + apart / 2, y: phone.height / 2, id: 1 }];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers(40) });
+    for (let step = 1; step <= 10; step += 1) {
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: fingers(40 + 26 * step) });
+      await sleep(16);
+    }
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    const pinchedWhileLoading = await page.evaluate(() => window.__firstPut === undefined);
+    await page.waitForFunction(() => window.__firstPut !== undefined, { polling: 50, timeout: firstFrameLimitMs });
+    await sleep(300);
+    const scale = await page.evaluate(() => visualViewport.scale);
+    await page.close();
+    if (!pinchedWhileLoading) fail("the first frame came before the pinch ended: the network was not slow enough");
+    if (scale !== 1) fail(`after the first frame the page is zoomed to ${scale.toFixed(2)}x`);
+    return "390 x 844 at pixel ratio 3, 400 kbit/s and 400 ms: pinched before the first frame, at 1x after it";
+  });
+
   await check("keys", async () => {
     // With the page focused, Space acts as a tap on the truck and is kept from the browser;
     // keys the program does not use, F5, F11 and Ctrl shortcuts among them, stay the browser's

@@ -16,17 +16,24 @@ namespace {
 // Left as written: clang-format would space JavaScript's object literals.
 // clang-format off
 
-// Copies `width` x `height` pixels at `pixels` onto the canvas at (left, top). The pixels are
-// R, G, B, A bytes, as ImageData wants them; the view over the program's memory is made anew
-// each time, since that memory may have grown (and moved) since the last call.
+// Copies `width` x `height` pixels of the band at `pixels` (`stride` pixels a row, room for
+// `rows` rows) onto the canvas at (left, top). The pixels are R, G, B, A bytes, as ImageData
+// wants them. The band's ImageData is kept for the next band, which lies in the same memory:
+// one made for each put is garbage that grows the page's heap by megabytes during a glide. It
+// is made anew when the band moves or the program's memory grows (which moves all of it).
 EM_JS(void, putPixelsOnCanvas,
-      (const std::uint32_t* pixels, int stride, int width, int height, int left, int top), {
+      (const std::uint32_t* pixels, int stride, int rows, int width, int height, int left,
+       int top), {
   const canvas = Module["canvas"];
   // The loader made the context, with the options it needs, and hid the canvas till now.
   canvas.style.visibility = "";
-  const image = new ImageData(
-      new Uint8ClampedArray(HEAPU8.buffer, pixels, stride * height * 4), stride, height);
-  canvas.pulleyContext.putImageData(image, 0, top, left, 0, width, height);
+  let band = canvas.pulleyBand;
+  if (!band || band.data.buffer !== HEAPU8.buffer || band.data.byteOffset !== pixels ||
+      band.width !== stride || band.height !== rows) {
+    band = canvas.pulleyBand = new ImageData(
+        new Uint8ClampedArray(HEAPU8.buffer, pixels, stride * rows * 4), stride, rows);
+  }
+  canvas.pulleyContext.putImageData(band, 0, top, left, 0, width, height);
 });
 
 // clang-format on
@@ -39,11 +46,12 @@ void CanvasBands::drawFrame(Session& session, ui::PixelSize size, ui::Seconds no
   size_ = size;
   frame_.clear();
   const std::vector<ui::PixelRect>& painted = session.paintFrame(now, frame_, resized);
-  raster::paintInBands(
-      frame_, painted, size.width, kBandRows, raster::ChannelOrder::Abgr, session.sprites(), band_,
-      [&](const raster::PixelView& band, ui::PixelRect part) {
-        putPixelsOnCanvas(band.pixels, band.stride, part.width, part.height, part.left, part.top);
-      });
+  raster::paintInBands(frame_, painted, size.width, kBandRows, raster::ChannelOrder::Abgr,
+                       session.sprites(), band_,
+                       [&](const raster::PixelView& band, ui::PixelRect part) {
+                         putPixelsOnCanvas(band.pixels, band.stride, kBandRows, part.width,
+                                           part.height, part.left, part.top);
+                       });
 }
 
 void CanvasBands::layOut(Session& session, ui::Seconds now) {

@@ -1,9 +1,10 @@
 // Loads pulley's page and the hand-written one (reference.html) in turn in headless Chromium
 // and measures, for each at pixel ratios 1 and 2: when the first finished frame shows, what
-// was fetched until then and how much of that is the program's own code. Prints the table of
-// bench/run-web and writes it, with the raw figures, to OUT_DIR.
+// was fetched until then and how much of that is the program's own code; then, on a tablet
+// at pixel ratio 3, the memory its renderer process holds at rest and after a glide. Prints
+// the table of bench/run-web and writes it, with the raw figures, to OUT_DIR.
 //
-// Usage: node page_bench.js SCENE_FILE OUT_DIR RUNS NAME=FOLDER/PAGE...
+// Usage: node page_bench.js SCENE_FILE OUT_DIR RUNS MEMORY_RUNS NAME=FOLDER/PAGE...
 //   Each NAME=FOLDER/PAGE is a page served from its own folder; the last one is the
 //   hand-written page that the others are measured against.
 "use strict";
@@ -15,10 +16,11 @@ const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 const { readScene } = require("../../tests/web/scene.js");
 
-const [sceneFile, outDir, runsText, ...pageArgs] = process.argv.slice(2);
+const [sceneFile, outDir, runsText, memoryRunsText, ...pageArgs] = process.argv.slice(2);
 const runs = Number(runsText);
-if (!sceneFile || !outDir || !(runs >= 1) || pageArgs.length < 2) {
-  console.error("usage: node page_bench.js SCENE_FILE OUT_DIR RUNS NAME=FOLDER/PAGE... (the last is the reference)");
+const memoryRuns = Number(memoryRunsText);
+if (!sceneFile || !outDir || !(runs >= 1) || !(memoryRuns >= 1) || pageArgs.length < 2) {
+  console.error("usage: node page_bench.js SCENE_FILE OUT_DIR RUNS MEMORY_RUNS NAME=FOLDER/PAGE... (the last is the reference)");
   process.exit(2);
 }
 const scene = readScene(sceneFile);
@@ -26,8 +28,14 @@ const chromium = process.env.PULLEY_CHROMIUM || "/usr/bin/chromium";
 const viewport = { width: 1280, height: 720 };
 const ratios = [1, 2];
 const finishLimitMs = 20000;
-// Upper bounds of pulley over the hand-written page.
-const targets = { bytes: { 1: 3, 2: 2 }, time: { 1: 1.5, 2: 1.5 } };
+// Upper bounds of pulley over the hand-written page: ratios, and for memory MB more.
+const targets = { bytes: { 1: 3, 2: 2 }, time: { 1: 1.5, 2: 1.5 }, memory: { glided: 10, glide: 5 } };
+// Where memory counts most: a tablet at a high pixel ratio (a 2460 x 3540 canvas), its
+// processor slowed as a tablet's is (which also steadies the figures).
+const tablet = { width: 820, height: 1180, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const tabletSlowdown = 4;
+// A page at rest asks for no animation frame for this long.
+const restMs = 1500;
 const pictureFile = /\.(png|jpe?g|gif|webp|svg|ico)$/i;
 const codeFile = /\.(html|css|m?js|wasm)$/i;
 
@@ -67,6 +75,16 @@ function probe(drawn, bare, background, distance) {
     else requestAnimationFrame(look);
   };
   requestAnimationFrame(look);
+}
+
+// Injected too for the memory's visits: when the page last asked for an animation frame.
+function frameWatch() {
+  const request = window.requestAnimationFrame;
+  window.__lastFrameAsked = performance.now();
+  window.requestAnimationFrame = function (...args) {
+    window.__lastFrameAsked = performance.now();
+    return request.apply(this, args);
+  };
 }
 
 // Serves `folder` with the project's test server; resolves to its address and process.
@@ -132,12 +150,64 @@ async function measure(browser, page, ratio) {
   }
 }
 
+// The renderer process that draws `tab`'s page, as Chromium's trace names it.
+async function rendererOf(tab) {
+  await tab.tracing.start({ categories: ["disabled-by-default-devtools.timeline"] });
+  const trace = JSON.parse(Buffer.from(await tab.tracing.stop()).toString("utf8"));
+  const started = trace.traceEvents.find((event) => event.name === "TracingStartedInBrowser");
+  const frame = started && started.args.data.frames.find((f) => f.isOutermostMainFrame);
+  if (!frame) throw new Error("the trace names no process for the page");
+  return frame.processId;
+}
+
+// The memory that process `pid` holds of its own (private pages, clean and dirty; the canvas's
+// buffers shared with the compositor count as far as only the renderer has touched them).
+function privateBytes(pid) {
+  const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const kBOf = (field) => Number((rollup.match(new RegExp(`^${field}:\\s+(\\d+) kB`, "m")) || [0, 0])[1]);
+  return (kBOf("Private_Clean") + kBOf("Private_Dirty")) * 1024;
+}
+
+// One visit of `page` on the tablet in a browser context of its own: the renderer's private
+// memory once the first frame is finished and the page rests, and again after a tap on the
+// truck has glided the truck and the mass and the page rests again.
+async function measureMemory(browser, page) {
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await context.newPage();
+    await tab.setCacheEnabled(false);
+    await tab.setViewport(tablet);
+    const cdp = await tab.createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: tabletSlowdown });
+    await tab.evaluateOnNewDocument(frameWatch);
+    await tab.evaluateOnNewDocument(probe, Object.values(scene.drawn).map(({ x, y }) => [x, y]),
+                                    Object.values(scene.page).map(({ x, y }) => [x, y]),
+                                    scene.background, scene.drawnDistance);
+    await tab.goto(page.url + page.file, { waitUntil: "load", timeout: finishLimitMs });
+    await tab.waitForFunction(() => window.__firstFinishedFrame !== undefined, { polling: 50, timeout: finishLimitMs })
+      .catch(() => { throw new Error(`${page.name} on the tablet finished no frame within ${finishLimitMs / 1000} s`); });
+    const rests = () => tab.waitForFunction((ms) => performance.now() - window.__lastFrameAsked > ms,
+                                            { polling: 100, timeout: finishLimitMs }, restMs);
+    await rests();
+    const pid = await rendererOf(tab);
+    const rest = privateBytes(pid);
+    await tab.touchscreen.tap(scene.taps.truck.x * tablet.width, scene.taps.truck.y * tablet.height);
+    await tab.waitForFunction(() => performance.now() - window.__lastFrameAsked < 500, { polling: 50, timeout: 5000 })
+      .catch(() => { throw new Error(`a tap on the truck moved nothing in ${page.name}`); });
+    await rests();
+    return { rest, glided: privateBytes(pid) };
+  } finally {
+    await context.close();
+  }
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const kB = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
+const MB = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
 
 // The table for one pulley page: medians over the runs, ratios taken within each run first.
 function table(results, page) {
@@ -155,6 +225,32 @@ function table(results, page) {
   for (const ratio of ratios) row(`fetched until the first finished frame, pixel ratio ${ratio}`, ratio, "fetched", kB, targets.bytes[ratio]);
   for (const ratio of ratios) row(`first finished frame after navigation, pixel ratio ${ratio}`, ratio, "ms", (ms) => `${Math.round(ms)} ms`, targets.time[ratio]);
   row("the program's own code", 1, "code", kB, null);
+  return rows.join("\n");
+}
+
+// The memory's table for one pulley page: medians over the runs, differences taken within each
+// run first.
+function memoryTable(results, page) {
+  const figures = {
+    rest: (r) => r.rest, glided: (r) => r.glided, glide: (r) => r.glided - r.rest,
+  };
+  const of = (name, figure) => results.filter((r) => r.page === name).map(figures[figure]);
+  const rows = [`| private memory of the renderer, ${tablet.width} x ${tablet.height} at pixel ratio ` +
+                `${tablet.deviceScaleFactor}, CPU slowed ${tabletSlowdown}x | pulley (${page.file}) | hand-written page | ` +
+                "more | target | met |", "|---|---|---|---|---|---|"];
+  const row = (what, figure) => {
+    const more = median(results.filter((r) => r.page === page.name).map((r) => {
+      const ours = results.find((o) => o.page === reference.name && o.run === r.run);
+      return figures[figure](r) - figures[figure](ours);
+    }));
+    const limit = targets.memory[figure];
+    rows.push(`| ${what} | ${MB(median(of(page.name, figure)))} | ${MB(median(of(reference.name, figure)))} | ` +
+              `${more >= 0 ? "+" : ""}${MB(more)} | ${limit ? `at most +${limit} MB` : "-"} | ` +
+              `${limit ? (more <= limit * 1e6 ? "yes" : "**no**") : "-"} |`);
+  };
+  row("at rest after the first frame", "rest");
+  row("after a glide (a tap on the truck)", "glided");
+  row("what the glide added", "glide");
   return rows.join("\n");
 }
 
@@ -197,13 +293,26 @@ async function main() {
                  ...result.files.map((file) => `${run} ${page.name} ${ratio} file ${file.kind} ${file.bytes} ${file.url}`));
       }
     }
+    const memoryResults = [];
+    for (let run = 1; run <= memoryRuns; run += 1) {
+      for (const page of run % 2 ? pages : [...pages].reverse()) {
+        const result = await measureMemory(browser, page);
+        console.log(`page_bench: memory run ${run}, ${page.name}: ${MB(result.rest)} at rest, ${MB(result.glided)} after a glide`);
+        memoryResults.push({ run, page: page.name, ...result });
+        raw.push(`${run} ${page.name} ${tablet.deviceScaleFactor} private_bytes_at_rest ${result.rest}`,
+                 `${run} ${page.name} ${tablet.deviceScaleFactor} private_bytes_after_glide ${result.glided}`);
+      }
+    }
     const cpu = (os.cpus()[0] || { model: "unknown" }).model;
     const header = `Measured ${new Date().toISOString().slice(0, 16).replace("T", " ")} UTC, ${cpu}, ${os.cpus().length} cores; ` +
       `${await browser.version()} headless, no GPU; ${viewport.width} x ${viewport.height} CSS pixels, cache off, ` +
       `a fresh browser context each visit; ${runs} run${runs > 1 ? "s" : ""} in alternating order, medians, ratios taken within each run; ` +
       `load average ${loadBefore.toFixed(2)} at the start, ${os.loadavg()[0].toFixed(2)} at the end. ` +
-      "Bytes are the gzip -9 sizes of the files fetched.";
-    const text = [header, "", ...pages.slice(0, -1).map((page) => table(results, page) + "\n")].join("\n");
+      "Bytes are the gzip -9 sizes of the files fetched. " +
+      `Memory: ${memoryRuns} run${memoryRuns > 1 ? "s" : ""} in alternating order, a fresh browser context each visit, touch, ` +
+      "Private_Clean + Private_Dirty of the page's renderer process (/proc/PID/smaps_rollup), MB of 10^6 bytes.";
+    const text = [header, "", ...pages.slice(0, -1).map((page) => table(results, page) + "\n\n" +
+                                                              memoryTable(memoryResults, page) + "\n")].join("\n");
     console.log("\n" + text);
     fs.writeFileSync(path.join(outDir, "raw.txt"), raw.join("\n") + "\n");
     fs.writeFileSync(path.join(outDir, "table.md"), text);

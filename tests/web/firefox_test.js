@@ -1,7 +1,7 @@
 // The site in a second engine: Debian's Firefox ESR, headless, driven by puppeteer-core over
 // WebDriver BiDi. The checks that depend on the engine rather than on the program's logic, which
 // page_test.js covers in Chromium: the first frame, a click that moves the truck along its
-// formula, a resize, the keys and nothing done at rest.
+// formula, a resize, the keys, nothing done at rest, and touches left to the page.
 //
 // Usage: node firefox_test.js URL SCENE_FILE OUT_DIR
 // Exits 0 when every check passes, 1 otherwise.
@@ -60,6 +60,34 @@ async function runChecks(browser) {
     const work = ["frames", "timers", "draws"].map((k) => `${after[k] - before[k]} ${k}`).join(", ");
     if (["frames", "timers", "draws"].some((k) => after[k] !== before[k])) fail(`over 2 s at rest: ${work}`);
     return `over 2 s at rest: ${work}`;
+  });
+
+  await check("touches-left-to-the-page", async () => {
+    // Headless Firefox neither zooms nor pans a page at a pinch (it has no touch screen to
+    // emulate), so no pinch can show anything here: what can be checked is that Firefox takes
+    // every touch that lands where a finger would, with the canvas hidden as it is until the
+    // first frame and shown, as no pan or zoom of the page, and pulls past the edge as nothing.
+    const found = await page.evaluate(() => {
+      const canvas = document.getElementById("canvas");
+      const actions = () => {
+        const chain = [];
+        for (let at = document.elementFromPoint(innerWidth / 2, innerHeight / 2); at; at = at.parentElement) {
+          chain.push(`${at.tagName.toLowerCase()} ${getComputedStyle(at).touchAction}`);
+        }
+        return chain;
+      };
+      const shown = actions();
+      canvas.style.visibility = "hidden";
+      const hidden = actions();
+      canvas.style.visibility = "";
+      return { shown, hidden, overscroll: getComputedStyle(document.documentElement).overscrollBehavior };
+    });
+    const free = Object.entries({ shown: found.shown, hidden: found.hidden })
+      .filter(([, chain]) => !chain.some((element) => element.endsWith(" none")))
+      .map(([state, chain]) => `canvas ${state}: ${chain.join(" < ")}`);
+    if (free.length) fail(`the page may pan or zoom at a touch: ${free.join("; ")}`);
+    if (found.overscroll !== "none") fail(`the page's overscroll behaviour is ${found.overscroll}`);
+    return `touch-action none on the way from ${found.hidden[0]} and ${found.shown[0]} up; overscroll none`;
   });
 
   await check("click-moves-truck", async () => {

@@ -74,6 +74,9 @@ EM_JS(void, sizeCanvas, (int width, int height), {
   Module["canvas"].height = height;
 });
 
+// Calls pulleyRested after `ms` milliseconds.
+EM_JS(void, restAfter, (int ms), { setTimeout(() => _pulleyRested(), ms); });
+
 // Calls pulleyJoinPage once the frame just drawn is on the screen: the page's items lay out
 // text, whose font is found and loaded at its first use, which would otherwise hold the frame
 // back. A timeout set in an animation frame runs after that frame is rendered.
@@ -148,8 +151,10 @@ struct BrowserPage {
   ui::PixelSize pixels;   // of the canvas
   char keyName[32] = "";  // of the last key pressed
   bool frameAsked = false;
-  bool drawn = false;   // the first frame, once the first pictures are in
-  bool joined = false;  // the page's items, after the first frame
+  bool drawn = false;         // the first frame, once the first pictures are in
+  bool joined = false;        // the page's items, after the first frame
+  bool putSinceRest = false;  // frames put on the canvas since it was last drawn afresh
+  bool restAsked = false;
 
   // The canvas's size in CSS pixels and the device's ratio: the canvas's pixels follow them.
   void readMetrics() {
@@ -170,11 +175,30 @@ struct BrowserPage {
   void frame() {
     const ui::Seconds now = clockNow();
     if (const auto at = session->nextFrameAt(); at && *at <= now) {
-      canvas.drawFrame(*session, pixels, now);
+      if (canvas.drawFrame(*session, pixels, now)) putSinceRest = true;
       if (joined) items.tell(*session);
     }
     askForFrame();
+    if (putSinceRest && !frameAsked && !restAsked) {
+      restAsked = true;
+      restAfter(kRestMs);
+    }
   }
+  // Chromium keeps a canvas-sized buffer for each frame that it had on its way to the screen at
+  // once, for as long as the canvas keeps its size: two or three more after a glide, 35 MB
+  // each at 2460 x 3540 pixels. Given another size and then its own (given only its own, it
+  // keeps them), the canvas lets them go; it is then drawn whole at once, in the same task, so
+  // the screen never shows it cleared.
+  void rest() {
+    restAsked = false;
+    if (frameAsked || !putSinceRest) return;
+    putSinceRest = false;
+    sizeCanvas(0, 0);
+    sizeCanvas(pixels.width, pixels.height);
+    canvas.drawWhole(*session, pixels, clockNow());
+  }
+  // How long the page is still before the canvas is drawn afresh: a pause between taps.
+  static constexpr int kRestMs = 500;
 };
 
 EM_BOOL onAnimationFrame(double, void* page) {
@@ -299,6 +323,11 @@ EMSCRIPTEN_KEEPALIVE void pulleyForcedColors(int active, int ring, int halo) {
                                              static_cast<std::uint32_t>(halo)})
              : std::nullopt);
   thePage->askForFrame();
+}
+
+// The page has been still for a while since a frame was put on the canvas.
+EMSCRIPTEN_KEEPALIVE void pulleyRested() {
+  if (thePage) thePage->rest();
 }
 
 // The first frame is on the screen: the page's items follow it.

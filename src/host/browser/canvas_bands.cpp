@@ -40,8 +40,8 @@ EM_JS(void, putPixelsOnCanvas,
 
 }  // namespace
 
-void CanvasBands::drawFrame(Session& session, ui::PixelSize size, ui::Seconds now) {
-  if (size.width <= 0 || size.height <= 0) return;
+bool CanvasBands::drawFrame(Session& session, ui::PixelSize size, ui::Seconds now) {
+  if (size.width <= 0 || size.height <= 0) return false;
   const bool resized = size != size_;
   size_ = size;
   frame_.clear();
@@ -52,6 +52,12 @@ void CanvasBands::drawFrame(Session& session, ui::PixelSize size, ui::Seconds no
                          putPixelsOnCanvas(band.pixels, band.stride, kBandRows, part.width,
                                            part.height, part.left, part.top);
                        });
+  return !painted.empty();
+}
+
+void CanvasBands::drawWhole(Session& session, ui::PixelSize size, ui::Seconds now) {
+  size_.reset();
+  drawFrame(session, size, now);
 }
 
 void CanvasBands::layOut(Session& session, ui::Seconds now) {

@@ -16,8 +16,11 @@ namespace host {
 class CanvasBands {
  public:
   // Paints what `session` has changed at `now` (everything after the canvas changed size) and
-  // puts it on the canvas, which has `size` pixels. Nothing while it has none.
-  void drawFrame(Session& session, ui::PixelSize size, ui::Seconds now);
+  // puts it on the canvas, which has `size` pixels. Nothing while it has none. Returns whether
+  // anything was put on the canvas.
+  bool drawFrame(Session& session, ui::PixelSize size, ui::Seconds now);
+  // As drawFrame, but paints everything: for a canvas cleared meanwhile.
+  void drawWhole(Session& session, ui::PixelSize size, ui::Seconds now);
   // Builds and lays out `session`'s page at `now`, asking for its pictures, and puts nothing
   // on the canvas: the next frame paints everything.
   void layOut(Session& session, ui::Seconds now);

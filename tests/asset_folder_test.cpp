@@ -23,7 +23,10 @@ const Layout kLayouts[] = {
     {"InstalledUnderShare", {"bin", "share/pulley/assets"}, "bin/", "bin/../share/pulley/"},
     {"BesideWinsOverInstalled", {"bin/assets", "share/pulley/assets"}, "bin/", "bin/"},
     {"NeitherNamesTheProgramsFolder", {"bin"}, "bin/", "bin/"},
-    {"NonAsciiFolder", {"Ünterricht ファイル/assets"}, "Ünterricht ファイル/", "Ünterricht ファイル/"},
+    {"NonAsciiFolder",
+     {"Ünterricht ファイル/assets"},
+     "Ünterricht ファイル/",
+     "Ünterricht ファイル/"},
 };
 
 TEST(AssetFolder, IsFoundFromTheProgramsFolder) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "heap_bytes.h"
-#include "pictures/png_decoder.h"
 #include "picture_fixtures.h"
+#include "pictures/png_decoder.h"
 #include "raster/bitmap.h"
 
 namespace {
@@ -120,10 +120,10 @@ TEST(PictureFile, RefusesOverLargePicturesFromTheHeaderBeforeDecoding) {
   }
 
   // Exactly at the limit the size passes: this header is refused later, for holding no pixels.
-  const pictures::DecodedPicture atTheLimit =
-      pictures::decodePicture(testing_support::headerOnlyPng(
-                              4096, static_cast<std::uint32_t>(pictures::kMaxPictureBytes / 4 / 4096)),
-                          kArgb);
+  const pictures::DecodedPicture atTheLimit = pictures::decodePicture(
+      testing_support::headerOnlyPng(
+          4096, static_cast<std::uint32_t>(pictures::kMaxPictureBytes / 4 / 4096)),
+      kArgb);
   EXPECT_NE(atTheLimit.error.find("no image data"), std::string::npos) << atTheLimit.error;
 
   const LargestAllocation largest;
@@ -267,9 +267,9 @@ TEST(PictureFile, DecodesTheShippedPicturesWithinTheLimits) {
     int height;
   };
   const Case cases[] = {
-      {"desk.png", 896, 504},       {"desk@2x.png", 1792, 1008},  {"desk@3x.png", 2688, 1512},
-      {"truckL.png", 320, 79},      {"truckL@2x.png", 640, 158},  {"truckL@3x.png", 960, 238},
-      {"massa.png", 128, 58},       {"massa@2x.png", 256, 115},   {"massa@3x.png", 384, 173},
+      {"desk.png", 896, 504},  {"desk@2x.png", 1792, 1008}, {"desk@3x.png", 2688, 1512},
+      {"truckL.png", 320, 79}, {"truckL@2x.png", 640, 158}, {"truckL@3x.png", 960, 238},
+      {"massa.png", 128, 58},  {"massa@2x.png", 256, 115},  {"massa@3x.png", 384, 173},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();

@@ -16,8 +16,8 @@ inline void PrintTo(const PixelRect& r, std::ostream* out) {
 
 namespace {
 
-using host::FrameSize;
 using host::DesktopRect;
+using host::FrameSize;
 
 // A Windows 10 frame at 100 %: the title bar and a thin border below and on the sides.
 constexpr FrameSize kWindowsFrame{31, 8, 8, 8};

@@ -160,7 +160,8 @@ TEST_F(SceneFile, RefusesMalformedOrMissingFacts) {
       {"distance zero", "drawn_distance 48", "drawn_distance 0", ":12: drawn_distance"},
       {"distance not whole", "drawn_distance 48", "drawn_distance 4.5", ":12: drawn_distance"},
       {"no distance", "drawn_distance 48", "", "no drawn_distance"},
-      {"unknown kind", "truck_seconds 8", "truck_secs  8  # typo", ":10: unknown line: truck_secs 8"},
+      {"unknown kind", "truck_seconds 8", "truck_secs  8  # typo",
+       ":10: unknown line: truck_secs 8"},
       {"box short", "box desk 0.1 0.05 0.7 0.7", "box desk 0.1 0.05", ":3: box"},
   };
   for (const Case& c : cases) {

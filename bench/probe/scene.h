@@ -34,7 +34,7 @@ struct Scene {
   std::uint32_t background = 0;  // 0xRRGGBB
   // How far (colourDistance) from the background a pixel must be to count as a picture's.
   int drawnDistance = 0;
-  std::vector<Fraction> page;    // points that show the bare page
+  std::vector<Fraction> page;  // points that show the bare page
   std::vector<DrawnPoint> drawn;
   Fraction truckTap;  // where a tap sends the truck
   TruckRow truckRow;

@@ -25,7 +25,7 @@ struct AccessibleItem {
 
 // What changed for assistive technology since the host last asked.
 struct AccessibilityNews {
-  bool itemsChanged = false;                // read Tree::accessibleItems() again
+  bool itemsChanged = false;                     // read Tree::accessibleItems() again
   std::optional<std::string_view> announcement;  // the page's new status, to be spoken
 };
 

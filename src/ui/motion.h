@@ -13,7 +13,6 @@ class Motion {
  public:
   explicit Motion(Point target) : from_(target), to_(target) {}
 
-
   // The drawn position at `now`. Times before the start count as the start, and the end is
   // returned exactly (not start + distance * 1.0), so a child at rest sits on its target.
   Point at(Seconds now) const;

@@ -3,18 +3,7 @@
 # from the probe and "micro BENCHMARK MICROSECONDS". Variables set by bench/run: runs, large,
 # machine, path, renderer, load.
 
-function median(list,    n, i, j, t, a) {
-    n = split(list, a, " ")
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) {
-        t = a[j]; a[j] = a[j - 1]; a[j - 1] = t
-    }
-    if (n == 0) return 0
-    return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-}
-function add(key, value) { values[key] = values[key] " " value }
-function m(key) { return median(values[key]) }
 function mb(key) { return m(key) / 1024 }
-function verdict(ok) { return ok ? "yes" : "**no**" }
 function min(a, b) { return a < b ? a : b }
 function ratio(a, b) { return (b > 0) ? a / b : 0 }
 # A figure in microseconds, in the unit that suits it.

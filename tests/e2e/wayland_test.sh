@@ -95,34 +95,18 @@ truck_glides_back 12
 step "Tab then Space glide it back"
 
 weston_key "$key_f11"
-deadline=$((SECONDS + 10))
-until weston_ask view && [[ $weston_answer == "view 0 0 1920 1080 1" ]]; do
-    ((SECONDS < deadline)) || fail "F11 did not fill the output: $weston_answer"
-    sleep 0.1
-done
+weston_await 10 view 'view 0 0 1920 1080 1' "F11 did not fill the output"
 weston_find_page 5 0
 scene_wait_drawn 10 'desk_*'
 # In full screen the pointer hides after 3 s at rest, and shows again when it moves.
 weston_send pointer 960 900
 weston_ask cursor
 [[ $weston_answer == "cursor shown" ]] || fail "in full screen the pointer was hidden at once"
-deadline=$((SECONDS + 6))
-until weston_ask cursor && [[ $weston_answer == "cursor hidden" ]]; do
-    ((SECONDS < deadline)) || fail "in full screen the pointer did not hide after 3 s at rest"
-    sleep 0.2
-done
+weston_await 6 cursor 'cursor hidden' "in full screen the pointer did not hide after 3 s at rest"
 weston_send pointer 970 900
-deadline=$((SECONDS + 3))
-until weston_ask cursor && [[ $weston_answer == "cursor shown" ]]; do
-    ((SECONDS < deadline)) || fail "the pointer did not show again when it moved"
-    sleep 0.1
-done
+weston_await 3 cursor 'cursor shown' "the pointer did not show again when it moved"
 weston_key "$key_esc"
-deadline=$((SECONDS + 10))
-until weston_ask view && [[ $weston_answer == *" 1280 752 1" ]]; do
-    ((SECONDS < deadline)) || fail "Esc did not leave full screen: $weston_answer"
-    sleep 0.1
-done
+weston_await 10 view '* 1280 752 1' "Esc did not leave full screen"
 step "F11 filled the output with the page, the pointer hid at rest and came back, Esc brought the window back"
 
 # Dragging the bottom-right corner: the compositor resizes, the page is laid out anew. The
@@ -134,11 +118,7 @@ sleep 0.5
 weston_send pointer $((view_x + view_w - 322)) $((view_y + view_h - 182))
 sleep 0.5
 weston_send button up
-deadline=$((SECONDS + 10))
-until weston_ask view && [[ $weston_answer == *" 960 572 1" ]]; do
-    ((SECONDS < deadline)) || fail "dragging the corner did not resize the window: $weston_answer"
-    sleep 0.1
-done
+weston_await 10 view '* 960 572 1' "dragging the corner did not resize the window"
 weston_find_page 5 32
 scene_wait_drawn 10 'desk_*'
 step "dragging the corner resized it to ${w}x$h, the page laid out anew"
@@ -152,11 +132,7 @@ done
 wait "$app_pid" || fail "the close button ended the program with status $?"
 app_pid=""
 # The shell fades a closed window out.
-deadline=$((SECONDS + 5))
-until weston_ask view && [[ $weston_answer == "view none" ]]; do
-    ((SECONDS < deadline)) || fail "the closed window stayed: $weston_answer"
-    sleep 0.1
-done
+weston_await 5 view 'view none' "the closed window stayed"
 step "the close button ended it with status 0"
 
 # --- no compositor answers, PULLEY_HOST=x11, a compositor without xdg_wm_base: X11

@@ -52,6 +52,16 @@ weston_ask() {
     read -r -t 10 -u "$weston_out" weston_answer || fail "the weston driver did not answer '$*'"
 }
 
+# weston_await SECONDS QUESTION PATTERN WHY: asks QUESTION every tenth of a second until the
+# answer matches the glob PATTERN; fails with WHY and the last answer after SECONDS.
+weston_await() {
+    local deadline=$((SECONDS + $1)) question=$2 pattern=$3 why=$4
+    until weston_ask "$question" && [[ $weston_answer == $pattern ]]; do
+        ((SECONDS < deadline)) || fail "$why: $weston_answer"
+        sleep 0.1
+    done
+}
+
 # weston_find_page SECONDS BAR: waits for the program's window and sets wx, wy, w, h to its
 # page in the screenshots' device pixels (the window less a title bar of BAR logical pixels)
 # and view_x, view_y, view_w, view_h to the window in logical pixels.

@@ -30,6 +30,9 @@ const ratios = [1, 2];
 const finishLimitMs = 20000;
 // Upper bounds of pulley over the hand-written page: ratios, and for memory MB more.
 const targets = { bytes: { 1: 3, 2: 2 }, time: { 1: 1.5, 2: 1.5 }, memory: { glided: 10, glide: 5 } };
+// The single-file page brings every variant and the whole program at once: its bytes are held
+// against the site's at pixel ratio 2, not against the hand-written page's.
+const oneFileBytesOverSite = 2.5;
 // Where memory counts most: a tablet at a high pixel ratio (a 2460 x 3540 canvas), its
 // processor slowed as a tablet's is (which also steadies the figures).
 const tablet = { width: 820, height: 1180, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -43,6 +46,7 @@ const pages = pageArgs.map((arg) => {
   const [name, where] = arg.split(/=(.*)/);
   return { name, folder: path.dirname(where), file: path.basename(where) };
 });
+const site = pages[0];
 const reference = pages[pages.length - 1];
 
 // Injected before any of the page's own script: finds the page's 2D context as the page makes
@@ -212,17 +216,19 @@ const MB = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
 // The table for one pulley page: medians over the runs, ratios taken within each run first.
 function table(results, page) {
   const of = (name, ratio, figure) => results.filter((r) => r.page === name && r.ratio === ratio).map((r) => r[figure]);
-  const ratioOf = (ratio, figure) => median(results.filter((r) => r.page === page.name && r.ratio === ratio).map((r) => {
-    const ours = results.find((o) => o.page === reference.name && o.ratio === ratio && o.run === r.run);
-    return r[figure] / ours[figure];
+  const ratioOf = (ratio, figure, other) => median(results.filter((r) => r.page === page.name && r.ratio === ratio).map((r) => {
+    const theirs = results.find((o) => o.page === other.name && o.ratio === ratio && o.run === r.run);
+    return r[figure] / theirs[figure];
   }));
   const rows = [`| | pulley (${page.file}) | hand-written page | ratio | target | met |`, "|---|---|---|---|---|---|"];
-  const row = (what, ratio, figure, show, limit) => {
-    const r = ratioOf(ratio, figure);
-    rows.push(`| ${what} | ${show(median(of(page.name, ratio, figure)))} | ${show(median(of(reference.name, ratio, figure)))} | ` +
+  const row = (what, ratio, figure, show, limit, other = reference) => {
+    const r = ratioOf(ratio, figure, other);
+    rows.push(`| ${what} | ${show(median(of(page.name, ratio, figure)))} | ${show(median(of(other.name, ratio, figure)))} | ` +
               `${r.toFixed(2)} | ${limit ? `at most ${limit}` : "-"} | ${limit ? (r <= limit ? "yes" : "**no**") : "-"} |`);
   };
-  for (const ratio of ratios) row(`fetched until the first finished frame, pixel ratio ${ratio}`, ratio, "fetched", kB, targets.bytes[ratio]);
+  const isSite = page === site;
+  for (const ratio of ratios) row(`fetched until the first finished frame, pixel ratio ${ratio}`, ratio, "fetched", kB, isSite ? targets.bytes[ratio] : null);
+  if (!isSite) row(`fetched, against the site's ${site.file} (in its column) at pixel ratio 2`, 2, "fetched", kB, oneFileBytesOverSite, site);
   for (const ratio of ratios) row(`first finished frame after navigation, pixel ratio ${ratio}`, ratio, "ms", (ms) => `${Math.round(ms)} ms`, targets.time[ratio]);
   row("the program's own code", 1, "code", kB, null);
   return rows.join("\n");

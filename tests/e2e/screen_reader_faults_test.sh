@@ -133,7 +133,7 @@ damaged_plugin() {
     start_launcher
     turn_on
     wait_said "cannot load the screen-reader plug-in: $program-atk.so" 15
-    ! libraries "$app_pid" | grep -q pulley-atk || fail "the damaged plug-in was mapped"
+    [[ $(libraries "$app_pid") != *pulley-atk* ]] || fail "the damaged plug-in was mapped"
     tree="none"
     notes="$(grep -o 'pulley-atk.so: .*' "$work/app.log" | head -n 1 | cut -d' ' -f2-)"
     lines_allowed=1
@@ -177,7 +177,9 @@ row_plugin-empty() { damaged_plugin true; }
 row_plugin-not-a-library() { damaged_plugin echo "not a library"; }
 row_plugin-foreign() {
     local library
-    library=$(ldconfig -p | awk '/libdbus-1\.so\.3 / { print $NF; exit }')
+    # Read to the end: under pipefail an early exit would fail the row when ldconfig, still
+    # writing, is stopped by the broken pipe.
+    library=$(ldconfig -p | awk '/libdbus-1\.so\.3 / && !found { print $NF; found = 1 }')
     [[ -n $library ]] || fail "no libdbus to stand in for the plug-in"
     damaged_plugin cat "$library"
 }
@@ -240,7 +242,7 @@ row_forged-status() {
     "${faults[@]}" forge-status "$app_pid" >/dev/null 2>"$work/forge.log" ||
         fail "could not send the forged status: $(cat "$work/forge.log")"
     sleep 2
-    ! libraries "$app_pid" | grep -q pulley-atk || fail "a forged PropertiesChanged loaded the plug-in"
+    [[ $(libraries "$app_pid") != *pulley-atk* ]] || fail "a forged PropertiesChanged loaded the plug-in"
     tree="none"
     notes="the plug-in not loaded"
     lines_allowed=0

@@ -73,6 +73,8 @@ stop() {
 finish() {
     local status=$1 log=${2:-}
     if ((status != 0 || ${KEEP_WORK:-0})); then
+        # fail says why and exits 1; another status is set -e at a command, or a signal.
+        ((status > 1)) && say "FAIL: ended with status $status without saying why" >&2
         [[ -n $log && -s $log ]] && { echo "--- program output:"; tail -n 40 "$log"; } >&2
         say "screenshots and logs kept in $work" >&2
     else
